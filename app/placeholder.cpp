@@ -1,0 +1,1 @@
+// Placeholder until the program lands; its owner removes this file.

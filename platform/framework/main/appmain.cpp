@@ -1,0 +1,2 @@
+// Placeholder entry point until the framework lands; its owner replaces this file.
+int main() { return 0; }

@@ -1,0 +1,1 @@
+// Placeholder until the framework lands; its owner removes this file.
