@@ -954,6 +954,35 @@ int GetDeviceCaps(HDC dc, int index);
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
 #define BITSPIXEL 12
+#define HORZRES 8
+#define VERTRES 10
+#define PLANES 14
+
+// Stock pens and fonts, pen styles, clip-box results (GDI)
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define ANSI_VAR_FONT 12
+#define DEVICE_DEFAULT_FONT 14
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_NULL 5
+#define RGN_ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define FW_THIN 100
+#define FW_LIGHT 300
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_HEAVY 900
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_FONT 6
+int GetObjectType(HGDIOBJ object);  // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_DC; 0 for a bad handle
+#define OBJ_DC 3
 
 // Processes
 HANDLE GetCurrentProcess();
