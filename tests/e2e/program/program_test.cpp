@@ -1,0 +1,433 @@
+// End-to-end tests of the tinctra binary: each test starts the real program on this
+// test's private X server (Xvfb with openbox), drives it with XTest and reads it back
+// through the texts its windows publish and through the screen's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "driver.h"
+
+namespace e2e {
+namespace {
+
+using namespace wintext;
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+struct PatchCase {
+  Rgb colour;
+  const char* decimal;
+  const char* hex;
+};
+// The colours of tools/patches, in order.
+const PatchCase kPatchCases[] = {
+    {{255, 0, 16}, "255 :   0 :  16", "ff0010"},
+    {{0, 0, 0}, "  0 :   0 :   0", "000000"},
+    {{255, 255, 255}, "255 : 255 : 255", "ffffff"},
+    {{18, 52, 86}, " 18 :  52 :  86", "123456"},
+};
+
+std::string PositionOf(int x, int y) { return std::to_string(x) + " x " + std::to_string(y); }
+
+// How many pixels of `r` (inset by `inset` on every side) have colour `c`.
+int CountColour(Screen& screen, wintext::Rect r, int inset, const Rgb& c) {
+  r = {r.x + inset, r.y + inset, r.width - 2 * inset, r.height - 2 * inset};
+  auto pixels = screen.Pixels(r);
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), c));
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { screen_.CloseStrayWindows(); }
+  void TearDown() override {
+    if (HasFailure()) {
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      screen_.Screenshot(OutputDir() + "/" + info->test_suite_name() + "." + info->name() + ".ppm");
+    }
+    screen_.Release(1);
+  }
+
+  // Waits for a tick that read the pointer at x, y.
+  bool WaitReadingAt(Tinctra& t, int x, int y) { return t.WaitText(kIdPosition, PositionOf(x, y)); }
+
+  Screen screen_;
+};
+
+// ---------------------------------------------------------------- first display
+
+TEST_F(ProgramTest, FirstDisplay) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  const struct {
+    long id;
+    const char* text;
+  } texts[] = {
+      {kIdOk, "OK"},         {kIdColor, ""},     {kIdPosition, ""},    {kIdSwatch, ""},
+      {kIdRadix, "RGB(10)"}, {kIdLabelRed, "R"}, {kIdLabelGreen, "G"}, {kIdLabelBlue, "B"},
+  };
+  for (const auto& c : texts) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(t.Control(c.id));
+    EXPECT_EQ(t.Text(c.id), c.text);
+  }
+  // The labels stand on their pure colours, the swatch is white, the bars empty.
+  const struct {
+    long id;
+    Rgb colour;
+  } labels[] = {{kIdLabelRed, kRed}, {kIdLabelGreen, kGreen}, {kIdLabelBlue, kBlue}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.id);
+    auto r = t.Rect(l.id);
+    EXPECT_GT(CountColour(screen_, r, 2, l.colour), (r.width - 4) * (r.height - 4) / 2);
+  }
+  auto swatch = t.Rect(kIdSwatch);
+  EXPECT_EQ(CountColour(screen_, swatch, 3, kWhite), (swatch.width - 6) * (swatch.height - 6));
+  for (long bar : {kIdProgRed, kIdProgGreen, kIdProgBlue}) {
+    SCOPED_TRACE(bar);
+    auto r = t.Rect(bar);
+    EXPECT_EQ(CountColour(screen_, r, 0, kRed) + CountColour(screen_, r, 0, kGreen) +
+                  CountColour(screen_, r, 0, kBlue),
+              0);
+  }
+  // Centred on the work area of the primary monitor (frame included).
+  wintext::Rect frame;
+  ASSERT_TRUE(screen_.FrameRect(t.dialog(), &frame));
+  const int screenW = DisplayWidth(screen_.dpy(), 0), screenH = DisplayHeight(screen_.dpy(), 0);
+  EXPECT_NEAR(frame.centre_x(), screenW / 2, 2);
+  EXPECT_NEAR(frame.centre_y(), screenH / 2, 2);
+  // The focus is on OK: Space presses it.
+  screen_.Key("space");
+  EXPECT_TRUE(t.WaitExit());
+}
+
+TEST_F(ProgramTest, ArgumentsChangeNothing) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-x", "/nonexistent/file"}, {"日本語", "", "%s%n"}}) {
+    SCOPED_TRACE(args[0]);
+    Tinctra t(screen_, args);
+    ASSERT_TRUE(t.started());
+    EXPECT_EQ(t.Text(kIdRadix), "RGB(10)");
+    EXPECT_EQ(t.Text(kIdColor), "");
+    screen_.Key("Escape");
+    EXPECT_TRUE(t.WaitExit());
+  }
+}
+
+TEST_F(ProgramTest, SecondCopyIsIndependent) {
+  Tinctra first(screen_);
+  ASSERT_TRUE(first.started());
+  Tinctra second(screen_);
+  // wintext finds one of the two dialogs; the focused one is the second.
+  ASSERT_TRUE(second.process().Running());
+  screen_.Key("Escape");
+  EXPECT_TRUE(second.WaitExit());
+  EXPECT_TRUE(first.process().Running());
+}
+
+// ---------------------------------------------------------------- probing
+
+TEST_F(ProgramTest, ProbeReadsPatchesInBothBases) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 100, 650);
+  ASSERT_TRUE(patches.started());
+  for (int radix : {10, 16}) {
+    SCOPED_TRACE(radix);
+    t.StartProbe();
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const auto& c = kPatchCases[i];
+      screen_.Move(patches.cx(i), patches.cy());
+      ASSERT_TRUE(WaitReadingAt(t, patches.cx(i), patches.cy()));
+      EXPECT_TRUE(t.WaitText(kIdColor, radix == 10 ? c.decimal : c.hex));
+      EXPECT_EQ(t.Text(kIdSwatch), "");
+      // The swatch follows the reading.
+      auto swatch = t.Rect(kIdSwatch);
+      EXPECT_TRUE(Eventually([&] {
+        return CountColour(screen_, swatch, 3, c.colour) ==
+               (swatch.width - 6) * (swatch.height - 6);
+      }));
+    }
+    // Released over the other program's window: the probe ends, the reading stays.
+    screen_.Move(patches.cx(0), patches.cy());
+    ASSERT_TRUE(WaitReadingAt(t, patches.cx(0), patches.cy()));
+    screen_.Release(1);
+    std::this_thread::sleep_for(150ms);
+    screen_.Move(patches.cx(3), patches.cy());
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(t.Text(kIdPosition), PositionOf(patches.cx(0), patches.cy()));
+    EXPECT_EQ(t.Text(kIdColor), radix == 10 ? kPatchCases[0].decimal : kPatchCases[0].hex);
+    // The bars: red full, green empty, blue a sixteenth.
+    auto red = t.Rect(kIdProgRed), green = t.Rect(kIdProgGreen), blue = t.Rect(kIdProgBlue);
+    EXPECT_GT(CountColour(screen_, red, 2, kRed), (red.width - 6) * (red.height - 6));
+    EXPECT_EQ(CountColour(screen_, green, 0, kGreen), 0);
+    const int blueCount = CountColour(screen_, blue, 2, kBlue);
+    EXPECT_GT(blueCount, 0);
+    EXPECT_LT(blueCount, (blue.width - 4) * (blue.height - 4) / 8);
+    if (radix == 10) {
+      screen_.Click(t.Rect(kIdRadix).centre_x(), t.Rect(kIdRadix).centre_y());
+      ASSERT_TRUE(t.WaitText(kIdRadix, "RGB(16)"));
+      EXPECT_EQ(t.Text(kIdColor), kPatchCases[0].hex);
+    }
+  }
+}
+
+TEST_F(ProgramTest, ReadsThePixelUnderThePointerExactly) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 300, 700);
+  ASSERT_TRUE(patches.started());
+  t.StartProbe();
+  const struct {
+    int x, y;
+    const char* text;
+  } cases[] = {
+      {patches.x() + 99, patches.y() + 50, "255 :   0 :  16"},   // last column of red
+      {patches.x() + 100, patches.y() + 50, "  0 :   0 :   0"},  // first column of black
+      {patches.x(), patches.y(), "255 :   0 :  16"},             // the client's origin
+      {patches.x() + 399, patches.y() + 99, " 18 :  52 :  86"},  // its last pixel
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PositionOf(c.x, c.y));
+    screen_.Move(c.x, c.y);
+    ASSERT_TRUE(WaitReadingAt(t, c.x, c.y));
+    EXPECT_TRUE(t.WaitText(kIdColor, c.text));
+  }
+}
+
+TEST_F(ProgramTest, TitleBarIsInvalidUntilTheNextValidReading) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 100, 650);
+  ASSERT_TRUE(patches.started());
+  t.StartProbe();
+  screen_.Move(patches.cx(0), patches.cy());
+  ASSERT_TRUE(WaitReadingAt(t, patches.cx(0), patches.cy()));
+  // The title bar of the patches' frame, 10 pixels above the client.
+  const int tx = patches.cx(1), ty = patches.y() - 10;
+  screen_.Move(tx, ty);
+  ASSERT_TRUE(WaitReadingAt(t, tx, ty));
+  EXPECT_TRUE(t.WaitText(kIdColor, "Color Invalid."));
+  EXPECT_EQ(t.Text(kIdSwatch), "         Color Invalid.");
+  std::this_thread::sleep_for(200ms);
+  for (long bar : {kIdProgRed, kIdProgGreen, kIdProgBlue}) {
+    EXPECT_EQ(CountColour(screen_, t.Rect(bar), 0, kRed) +
+                  CountColour(screen_, t.Rect(bar), 0, kGreen) +
+                  CountColour(screen_, t.Rect(bar), 0, kBlue),
+              0);
+  }
+  // The swatch's own frame of the invalid reading is still a drawn control.
+  EXPECT_GT(t.Rect(kIdSwatch).width, 0);
+  screen_.Move(patches.cx(3), patches.cy());
+  ASSERT_TRUE(WaitReadingAt(t, patches.cx(3), patches.cy()));
+  EXPECT_TRUE(t.WaitText(kIdColor, " 18 :  52 :  86"));
+  EXPECT_TRUE(t.WaitText(kIdSwatch, ""));
+  screen_.Release(1);
+}
+
+TEST_F(ProgramTest, QuickReleaseTakesNoReading) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  auto probe = t.Rect(kIdProbe);
+  screen_.Move(probe.centre_x(), probe.centre_y());
+  std::this_thread::sleep_for(50ms);
+  screen_.Press(1);
+  screen_.Release(1);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(t.Text(kIdPosition), "");
+  EXPECT_EQ(t.Text(kIdColor), "");
+  // And the probe is over: moving away takes no reading either.
+  screen_.Move(probe.centre_x() + 300, probe.centre_y());
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(t.Text(kIdPosition), "");
+}
+
+TEST_F(ProgramTest, PressElsewhereStartsNothing) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  auto dialog = t.DialogRect();
+  const struct {
+    const char* what;
+    int x, y;
+  } places[] = {
+      {"OK", t.Rect(kIdOk).centre_x(), t.Rect(kIdOk).centre_y()},
+      {"radix", t.Rect(kIdRadix).centre_x(), t.Rect(kIdRadix).centre_y()},
+      {"colour", t.Rect(kIdColor).centre_x(), t.Rect(kIdColor).centre_y()},
+      {"position", t.Rect(kIdPosition).centre_x(), t.Rect(kIdPosition).centre_y()},
+      {"swatch", t.Rect(kIdSwatch).centre_x(), t.Rect(kIdSwatch).centre_y()},
+      {"bar", t.Rect(kIdProgGreen).centre_x(), t.Rect(kIdProgGreen).centre_y()},
+      {"label", t.Rect(kIdLabelRed).centre_x(), t.Rect(kIdLabelRed).centre_y()},
+      {"surface", dialog.x + 2, dialog.y + dialog.height - 2},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.what);
+    screen_.Move(p.x, p.y);
+    std::this_thread::sleep_for(50ms);
+    screen_.Press(1);
+    // Off the dialog, so that no button takes the release as a click.
+    screen_.Move(dialog.x + dialog.width + 200, dialog.y + 20);
+    std::this_thread::sleep_for(350ms);
+    screen_.Release(1);
+    EXPECT_EQ(t.Text(kIdPosition), "");
+    EXPECT_EQ(t.Text(kIdRadix), "RGB(10)");
+    ASSERT_TRUE(t.process().Running());
+  }
+}
+
+// ---------------------------------------------------------------- radix
+
+TEST_F(ProgramTest, RadixKeepsEmptyAndInvalidTexts) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  auto radix = t.Rect(kIdRadix);
+  for (const char* caption : {"RGB(16)", "RGB(10)", "RGB(16)"}) {
+    screen_.Click(radix.centre_x(), radix.centre_y());
+    ASSERT_TRUE(t.WaitText(kIdRadix, caption));
+    EXPECT_EQ(t.Text(kIdColor), "");
+  }
+  // An invalid reading (over the dialog's own title bar) survives clicks alike.
+  t.StartProbe();
+  auto dialog = t.DialogRect();
+  const int tx = dialog.centre_x(), ty = dialog.y - 10;
+  screen_.Move(tx, ty);
+  ASSERT_TRUE(WaitReadingAt(t, tx, ty));
+  ASSERT_TRUE(t.WaitText(kIdColor, "Color Invalid."));
+  screen_.Release(1);
+  for (const char* caption : {"RGB(10)", "RGB(16)"}) {
+    screen_.Click(radix.centre_x(), radix.centre_y());
+    ASSERT_TRUE(t.WaitText(kIdRadix, caption));
+    EXPECT_EQ(t.Text(kIdColor), "Color Invalid.");
+  }
+}
+
+TEST_F(ProgramTest, RadixConvertsEachReadingBothWays) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 100, 650);
+  ASSERT_TRUE(patches.started());
+  auto radix = t.Rect(kIdRadix);
+  bool decimal = true;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const auto& c = kPatchCases[i];
+    t.StartProbe();
+    screen_.Move(patches.cx(i), patches.cy());
+    ASSERT_TRUE(WaitReadingAt(t, patches.cx(i), patches.cy()));
+    ASSERT_TRUE(t.WaitText(kIdColor, decimal ? c.decimal : c.hex));
+    screen_.Release(1);
+    for (int click = 0; click < 2; ++click) {
+      screen_.Click(radix.centre_x(), radix.centre_y());
+      decimal = !decimal;
+      ASSERT_TRUE(t.WaitText(kIdRadix, decimal ? "RGB(10)" : "RGB(16)"));
+      EXPECT_EQ(t.Text(kIdColor), decimal ? c.decimal : c.hex);
+    }
+    screen_.Click(radix.centre_x(), radix.centre_y());
+    decimal = !decimal;
+    ASSERT_TRUE(t.WaitText(kIdColor, decimal ? c.decimal : c.hex));
+  }
+}
+
+// ---------------------------------------------------------------- focus
+
+TEST_F(ProgramTest, FocusReturnsToOkAfterRadixAndSwatchClicks) {
+  const struct {
+    const char* what;
+    long id;
+  } cases[] = {{"radix", kIdRadix}, {"swatch", kIdSwatch}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tinctra t(screen_);
+    ASSERT_TRUE(t.started());
+    auto r = t.Rect(c.id);
+    screen_.Click(r.centre_x(), r.centre_y());
+    std::this_thread::sleep_for(200ms);
+    // Typing reaches no edit: the swatch never keeps the focus.
+    screen_.Key("a");
+    screen_.Key("1");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(t.Text(kIdSwatch), "");
+    ASSERT_TRUE(t.process().Running());
+    screen_.Key("space");  // presses OK, which holds the focus
+    EXPECT_TRUE(t.WaitExit());
+  }
+}
+
+TEST_F(ProgramTest, TabOrderSkipsTheSwatch) {
+  {
+    // OK -> position text: Space there does nothing; Tab -> swatch -> handed to OK.
+    Tinctra t(screen_);
+    ASSERT_TRUE(t.started());
+    screen_.Key("Tab");
+    std::this_thread::sleep_for(150ms);
+    screen_.Key("space");
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(t.process().Running());
+    screen_.Key("Tab");
+    std::this_thread::sleep_for(150ms);
+    screen_.Key("space");
+    EXPECT_TRUE(t.WaitExit());
+  }
+  {
+    // Shift+Tab from OK reaches the swatch, which hands the focus straight back.
+    Tinctra t(screen_);
+    ASSERT_TRUE(t.started());
+    screen_.Key("Tab", {"Shift_L"});
+    std::this_thread::sleep_for(150ms);
+    screen_.Key("space");
+    EXPECT_TRUE(t.WaitExit());
+  }
+}
+
+// ---------------------------------------------------------------- ending
+
+struct EndingCase {
+  const char* what;
+  std::function<void(Screen&, Tinctra&)> end;
+};
+
+void PressCloseButton(Screen& screen, Tinctra& t) {
+  wintext::Rect frame;
+  screen.FrameRect(t.dialog(), &frame);
+  auto client = t.DialogRect();
+  // openbox puts the close button at the right end of the title bar.
+  screen.Click(frame.x + frame.width - 12, frame.y + (client.y - frame.y) / 2);
+}
+
+const EndingCase kEndings[] = {
+    {"OK click",
+     [](Screen& s, Tinctra& t) { s.Click(t.Rect(kIdOk).centre_x(), t.Rect(kIdOk).centre_y()); }},
+    {"Enter", [](Screen& s, Tinctra&) { s.Key("Return"); }},
+    {"Escape", [](Screen& s, Tinctra&) { s.Key("Escape"); }},
+    {"Alt+F4", [](Screen& s, Tinctra&) { s.Key("F4", {"Alt_L"}); }},
+    {"close button", PressCloseButton},
+};
+
+TEST_F(ProgramTest, EveryWayOfEndingEndsTheProcess) {
+  for (const auto& c : kEndings) {
+    SCOPED_TRACE(c.what);
+    Tinctra t(screen_);
+    ASSERT_TRUE(t.started());
+    c.end(screen_, t);
+    EXPECT_TRUE(t.WaitExit());
+  }
+}
+
+TEST_F(ProgramTest, KeysEndTheDialogDuringAProbe) {
+  for (const auto& c : kEndings) {
+    if (std::string(c.what) == "OK click" || std::string(c.what) == "close button") continue;
+    SCOPED_TRACE(c.what);
+    Tinctra t(screen_);
+    ASSERT_TRUE(t.started());
+    t.StartProbe();
+    auto dialog = t.DialogRect();
+    screen_.Move(dialog.x + dialog.width + 100, dialog.y + 50);
+    ASSERT_TRUE(WaitReadingAt(t, dialog.x + dialog.width + 100, dialog.y + 50));
+    c.end(screen_, t);
+    EXPECT_TRUE(t.WaitExit());
+    screen_.Release(1);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
