@@ -1,0 +1,60 @@
+// The least any colour reading needs from an X server: one pointer query and one 1x1
+// image read of the root window. The benchmark runs it under xtrace and compares the
+// requests and round trips between the NoOperation markers with those of one Tinctra
+// tick.   ref_tick [readings]
+// Prints the last reading as "x y rrggbb" and, on stderr, the CPU time and wall time
+// per reading in microseconds.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+static double cpu_us() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec +
+         ru.ru_stime.tv_usec;
+}
+
+static double wall_us() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+int main(int argc, char** argv) {
+  int readings = argc > 1 ? std::atoi(argv[1]) : 1;
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "ref_tick: cannot open the display\n");
+    return 1;
+  }
+  Window root = DefaultRootWindow(dpy);
+  int x = 0, y = 0;
+  unsigned long pixel = 0;
+  XNoOp(dpy);  // marker: the readings start
+  double cpu0 = cpu_us(), wall0 = wall_us();
+  for (int i = 0; i < readings; ++i) {
+    Window r, child;
+    int wx, wy;
+    unsigned int mask;
+    XQueryPointer(dpy, root, &r, &child, &x, &y, &wx, &wy, &mask);
+    XImage* img = XGetImage(dpy, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (img) {
+      pixel = XGetPixel(img, 0, 0);
+      XDestroyImage(img);
+    }
+  }
+  double cpu1 = cpu_us(), wall1 = wall_us();
+  XNoOp(dpy);  // marker: the readings end
+  XFlush(dpy);
+  std::printf("%d %d %06lx\n", x, y, pixel & 0xffffff);
+  if (readings > 0)
+    std::fprintf(stderr, "cpu_us=%.2f wall_us=%.2f\n", (cpu1 - cpu0) / readings,
+                 (wall1 - wall0) / readings);
+  XCloseDisplay(dpy);
+  return 0;
+}
