@@ -4,6 +4,7 @@
 //   wintext about             the About box's window id, if one is shown
 //   wintext text ID           the text of control ID of the probe dialog
 //   wintext centre ID         "x y": the centre of control ID in root coordinates
+//   wintext rect [ID]         "x y width height" of control ID, or of the dialog's client
 //   wintext controls          one line per control of the probe dialog: ID, tab, text
 //
 // Exits 1 when the window asked for does not exist.
@@ -31,7 +32,7 @@ void ForEachControl(Display* dpy, Window w, const std::function<void(Window, lon
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: wintext dialog|about|controls|text ID|centre ID\n");
+    std::fprintf(stderr, "usage: wintext dialog|about|controls|text ID|centre ID|rect [ID]\n");
     return 2;
   }
   Display* dpy = XOpenDisplay(nullptr);
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
   if (!dialog) return 1;
   if (!std::strcmp(cmd, "dialog")) {
     std::printf("0x%lx\n", dialog);
+  } else if (!std::strcmp(cmd, "rect")) {
+    Window w = argc == 3 ? wintext::Control(dpy, dialog, std::strtol(argv[2], nullptr, 0)) : dialog;
+    wintext::Rect r;
+    if (!w || !wintext::RootRect(dpy, w, &r)) return 1;
+    std::printf("%d %d %d %d\n", r.x, r.y, r.width, r.height);
   } else if (!std::strcmp(cmd, "controls")) {
     ForEachControl(dpy, dialog, [dpy](Window w, long id) {
       std::printf("%ld\t%s\n", id, wintext::Text(dpy, w).c_str());
