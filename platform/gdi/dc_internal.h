@@ -16,6 +16,10 @@ HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
 void destroy_window_dc(HDC dc);
 HWND window_of_dc(HDC dc);  // NULL for a DC that is not a window DC
 
+// Live GDI objects of the process that the program made: brushes, pens, fonts and
+// device contexts, stock objects excluded (what GetGuiResources(GR_GDIOBJECTS) reports).
+int live_object_count();
+
 // The X cursor for a cursor handle (created on first use); 0 for NULL or a bad handle.
 unsigned long native_cursor(HCURSOR cursor);
 // An icon's pixels as 0xAARRGGBB rows, for _NET_WM_ICON; false for a bad handle.

@@ -1,0 +1,305 @@
+// Xft fonts with per-character fallback; see x11_font.h. A text is cut into runs of
+// characters that one face can show; each run is measured and drawn with that face.
+#include "platform/x11/x11_font.h"
+
+#include <X11/Xft/Xft.h>
+#include <X11/Xlib.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/font_names.h"
+#include "platform/x11/x11_connection.h"
+
+namespace x11::font {
+
+namespace {
+
+struct Face {
+  FcPattern* pattern = nullptr;  // the request after configuration, for fallbacks
+  std::vector<XftFont*> fonts;   // [0] the primary face, then fallbacks as needed
+  FcFontSet* fallbacks = nullptr;
+  std::vector<int> fallback_font;  // per fallbacks entry: index in fonts, -1 unopened
+  std::unordered_map<FcChar32, int> font_of_char;
+  Metrics metrics;
+  std::string family;
+};
+
+struct Fonts {
+  Display* dpy = nullptr;
+  std::vector<Face> faces;
+  std::map<std::tuple<std::string, long, long, bool>, int> by_request;
+  std::map<std::string, bool> family_installed;
+  XftDraw* draw = nullptr;
+  Drawable draw_target = 0;
+};
+
+Fonts* fonts() {
+  static Fonts* f = [] {
+    auto* fs = new Fonts;  // process lifetime: faces are shared by every font handle
+    fs->dpy = x11::display();
+    return fs;
+  }();
+  return f->dpy ? f : nullptr;
+}
+
+bool installed(Fonts* fs, const std::string& family) {
+  auto it = fs->family_installed.find(family);
+  if (it != fs->family_installed.end()) return it->second;
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, p, os);
+  bool found = set && set->nfont > 0;
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(p);
+  fs->family_installed[family] = found;
+  return found;
+}
+
+int fc_weight(long weight) {
+  if (weight <= 0) weight = FW_NORMAL;
+  return FcWeightFromOpenType(static_cast<int>(std::min(weight, 1000L)));
+}
+
+FcPattern* request(const std::string& family, double pixels, long weight, bool italic) {
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddDouble(p, FC_PIXEL_SIZE, pixels);
+  FcPatternAddInteger(p, FC_WEIGHT, fc_weight(weight));
+  FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  return p;
+}
+
+XftFont* open_matched(Fonts* fs, FcPattern* req, FcPattern** configured) {
+  FcPattern* p = FcPatternDuplicate(req);
+  XftDefaultSubstitute(fs->dpy, x11::screen(), p);
+  FcConfigSubstitute(nullptr, p, FcMatchPattern);
+  FcDefaultSubstitute(p);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, p, &result);
+  XftFont* font = match ? XftFontOpenPattern(fs->dpy, match) : nullptr;  // owns match
+  if (!font && match) FcPatternDestroy(match);
+  if (configured)
+    *configured = p;
+  else
+    FcPatternDestroy(p);
+  return font;
+}
+
+// The face index in `f.fonts` that shows `c`, opening a fallback on first need; 0 (the
+// primary, which draws its missing-glyph box) when no installed font has it.
+int font_for(Fonts* fs, Face& f, FcChar32 c) {
+  if (XftCharExists(fs->dpy, f.fonts[0], c)) return 0;
+  auto it = f.font_of_char.find(c);
+  if (it != f.font_of_char.end()) return it->second;
+  int chosen = 0;
+  if (!f.fallbacks) {
+    FcResult result;
+    f.fallbacks = FcFontSort(nullptr, f.pattern, FcTrue, nullptr, &result);
+    if (f.fallbacks) f.fallback_font.assign(static_cast<size_t>(f.fallbacks->nfont), -1);
+  }
+  for (int i = 0; f.fallbacks && i < f.fallbacks->nfont; ++i) {
+    FcCharSet* cs = nullptr;
+    if (FcPatternGetCharSet(f.fallbacks->fonts[i], FC_CHARSET, 0, &cs) != FcResultMatch ||
+        !FcCharSetHasChar(cs, c))
+      continue;
+    if (f.fallback_font[static_cast<size_t>(i)] < 0) {
+      FcPattern* rendered = FcFontRenderPrepare(nullptr, f.pattern, f.fallbacks->fonts[i]);
+      XftFont* font = rendered ? XftFontOpenPattern(fs->dpy, rendered) : nullptr;
+      if (!font) {
+        if (rendered) FcPatternDestroy(rendered);
+        continue;
+      }
+      f.fonts.push_back(font);
+      f.fallback_font[static_cast<size_t>(i)] = static_cast<int>(f.fonts.size()) - 1;
+    }
+    chosen = f.fallback_font[static_cast<size_t>(i)];
+    break;
+  }
+  f.font_of_char[c] = chosen;
+  return chosen;
+}
+
+struct Run {
+  int font;
+  const char* text;
+  int bytes;
+};
+
+std::vector<Run> runs(Fonts* fs, Face& f, const char* s, int bytes) {
+  std::vector<Run> out;
+  int i = 0;
+  while (i < bytes) {
+    FcChar32 c;
+    int len = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(s + i), &c, bytes - i);
+    if (len <= 0) {  // a malformed byte: shown by the primary face on its own
+      len = 1;
+      c = 0xFFFD;
+    }
+    int font = font_for(fs, f, c);
+    if (!out.empty() && out.back().font == font && out.back().text + out.back().bytes == s + i)
+      out.back().bytes += len;
+    else
+      out.push_back(Run{font, s + i, len});
+    i += len;
+  }
+  return out;
+}
+
+int run_width(Fonts* fs, Face& f, const Run& r) {
+  XGlyphInfo info;
+  XftTextExtentsUtf8(fs->dpy, f.fonts[static_cast<size_t>(r.font)],
+                     reinterpret_cast<const FcChar8*>(r.text), r.bytes, &info);
+  return info.xOff;
+}
+
+Face* face_of(int font) {
+  Fonts* fs = fonts();
+  if (!fs || font < 0 || font >= static_cast<int>(fs->faces.size())) return nullptr;
+  return &fs->faces[static_cast<size_t>(font)];
+}
+
+int width_of(Fonts* fs, Face& f, const char* s, int bytes) {
+  int w = 0;
+  for (const Run& r : runs(fs, f, s, bytes)) w += run_width(fs, f, r);
+  return w;
+}
+
+}  // namespace
+
+int open(const std::string& face, long height, long weight, bool italic) {
+  Fonts* fs = fonts();
+  if (!fs) return -1;
+  auto key = std::make_tuple(face, height, weight, italic);
+  auto cached = fs->by_request.find(key);
+  if (cached != fs->by_request.end()) return cached->second;
+
+  std::string family = "sans-serif";
+  for (const std::string& candidate : gdi::font_family_candidates(face)) {
+    if (installed(fs, candidate)) {
+      family = candidate;
+      break;
+    }
+  }
+  double pixels = height < 0 ? -static_cast<double>(height) : static_cast<double>(height);
+  if (pixels < 1) pixels = 1;
+  FcPattern* req = request(family, pixels, weight, italic);
+  FcPattern* configured = nullptr;
+  XftFont* font = open_matched(fs, req, &configured);
+  if (font && height > 0 && font->ascent + font->descent > 0 &&
+      font->ascent + font->descent != height) {
+    // A cell height: scale the em so that ascent + descent comes out at the request.
+    double em = pixels * pixels / (font->ascent + font->descent);
+    FcPattern* req2 = request(family, std::round(em), weight, italic);
+    FcPattern* configured2 = nullptr;
+    if (XftFont* font2 = open_matched(fs, req2, &configured2)) {
+      XftFontClose(fs->dpy, font);
+      FcPatternDestroy(configured);
+      font = font2;
+      configured = configured2;
+      pixels = std::round(em);
+    } else if (configured2) {
+      FcPatternDestroy(configured2);
+    }
+    FcPatternDestroy(req2);
+  }
+  FcPatternDestroy(req);
+  if (!font) {
+    if (configured) FcPatternDestroy(configured);
+    return -1;
+  }
+  Face f;
+  f.pattern = configured;
+  f.fonts.push_back(font);
+  FcChar8* fam = nullptr;
+  if (FcPatternGetString(font->pattern, FC_FAMILY, 0, &fam) == FcResultMatch)
+    f.family = reinterpret_cast<const char*>(fam);
+  f.metrics.ascent = font->ascent;
+  f.metrics.descent = font->descent;
+  f.metrics.em = static_cast<int>(std::lround(pixels));
+  f.metrics.max_char_width = font->max_advance_width;
+  int w = 0;
+  if (f.fonts[0]) {
+    XGlyphInfo info;
+    XftTextExtentsUtf8(fs->dpy, font, reinterpret_cast<const FcChar8*>("x"), 1, &info);
+    w = info.xOff;
+  }
+  f.metrics.ave_char_width = w;
+  int fw = 0;
+  f.metrics.weight = FcPatternGetInteger(font->pattern, FC_WEIGHT, 0, &fw) == FcResultMatch
+                         ? static_cast<int>(FcWeightToOpenType(fw))
+                         : static_cast<int>(weight > 0 ? weight : FW_NORMAL);
+  fs->faces.push_back(std::move(f));
+  int id = static_cast<int>(fs->faces.size()) - 1;
+  fs->by_request[key] = id;
+  return id;
+}
+
+bool metrics(int font, Metrics* out) {
+  Face* f = face_of(font);
+  if (!f) return false;
+  *out = f->metrics;
+  return true;
+}
+
+std::string family(int font) {
+  Face* f = face_of(font);
+  return f ? f->family : std::string();
+}
+
+int text_width(int font, const char* utf8, int bytes) {
+  Face* f = face_of(font);
+  if (!f || !utf8 || bytes <= 0) return 0;
+  return width_of(fonts(), *f, utf8, bytes);
+}
+
+void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int top, const char* utf8,
+               int bytes, COLORREF color) {
+  Face* f = face_of(font);
+  Fonts* fs = fonts();
+  if (!f || !drawable || !utf8 || bytes <= 0) return;
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  int scr = x11::screen();
+  if (!fs->draw) {
+    fs->draw = XftDrawCreate(fs->dpy, drawable, DefaultVisual(fs->dpy, scr),
+                             DefaultColormap(fs->dpy, scr));
+    fs->draw_target = drawable;
+    if (!fs->draw) return;
+  } else if (fs->draw_target != drawable) {
+    XftDrawChange(fs->draw, drawable);
+    fs->draw_target = drawable;
+  }
+  XRectangle r;
+  r.x = static_cast<short>(clip.left);
+  r.y = static_cast<short>(clip.top);
+  r.width = static_cast<unsigned short>(clip.right - clip.left);
+  r.height = static_cast<unsigned short>(clip.bottom - clip.top);
+  XftDrawSetClipRectangles(fs->draw, 0, 0, &r, 1);
+  XRenderColor rc;
+  rc.red = static_cast<unsigned short>(GetRValue(color) * 257);
+  rc.green = static_cast<unsigned short>(GetGValue(color) * 257);
+  rc.blue = static_cast<unsigned short>(GetBValue(color) * 257);
+  rc.alpha = 0xFFFF;
+  XftColor xc;
+  // On a true-colour visual Xft computes the pixel itself: no round trip.
+  if (!XftColorAllocValue(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &rc,
+                          &xc))
+    return;
+  int baseline = top + f->metrics.ascent;
+  for (const Run& run : runs(fs, *f, utf8, bytes)) {
+    XftFont* xf = f->fonts[static_cast<size_t>(run.font)];
+    XftDrawStringUtf8(fs->draw, &xc, xf, x, baseline, reinterpret_cast<const FcChar8*>(run.text),
+                      run.bytes);
+    x += run_width(fs, *f, run);
+  }
+  XftColorFree(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &xc);
+}
+
+}  // namespace x11::font
