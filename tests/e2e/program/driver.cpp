@@ -244,15 +244,17 @@ bool Screen::FrameRect(Window client, wintext::Rect* out) {
 
 namespace {
 
-std::vector<std::string> WithBinary(std::vector<std::string> args) {
+std::vector<std::string> WithBinary(std::vector<std::string> args,
+                                    std::vector<std::string> wrapper) {
   args.insert(args.begin(), TinctraBinary());
+  args.insert(args.begin(), wrapper.begin(), wrapper.end());
   return args;
 }
 
 }  // namespace
 
-Tinctra::Tinctra(Screen& screen, std::vector<std::string> args)
-    : screen_(screen), process_(WithBinary(std::move(args))) {
+Tinctra::Tinctra(Screen& screen, std::vector<std::string> args, std::vector<std::string> wrapper)
+    : screen_(screen), process_(WithBinary(std::move(args), std::move(wrapper))) {
   Display* dpy = screen_.dpy();
   Eventually(
       [&] {

@@ -87,7 +87,9 @@ class Screen {
 // A running Tinctra with its probe dialog on the screen.
 class Tinctra {
  public:
-  explicit Tinctra(Screen& screen, std::vector<std::string> args = {});
+  // With `wrapper`, the binary runs under that command (strace and its options).
+  explicit Tinctra(Screen& screen, std::vector<std::string> args = {},
+                   std::vector<std::string> wrapper = {});
   ~Tinctra();
 
   bool started() const { return dialog_ != 0; }

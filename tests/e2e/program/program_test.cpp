@@ -431,3 +431,107 @@ TEST_F(ProgramTest, KeysEndTheDialogDuringAProbe) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Whether some window in the subtree of `top` shows `text`.
+bool ShowsText(Display* dpy, Window top, const std::string& text) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, top, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    found = wintext::Text(dpy, children[i]) == text || ShowsText(dpy, children[i], text);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// ---------------------------------------------------------------- About box and help
+
+// Opens the system menu with Alt+Space and chooses the About entry by its mnemonic.
+void OpenAboutBox(Screen& screen) {
+  screen.Key("space", {"Alt_L"});
+  std::this_thread::sleep_for(300ms);
+  screen.Key("a");
+}
+
+TEST_F(ProgramTest, AboutBoxFromTheSystemMenu) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  const struct {
+    const char* what;
+    std::function<void(Screen&, Window)> close;
+  } closings[] = {
+      {"OK click",
+       [](Screen& s, Window about) {
+         Window ok = wintext::Control(s.dpy(), about, kIdOk);
+         wintext::Rect r;
+         wintext::RootRect(s.dpy(), ok, &r);
+         s.Click(r.centre_x(), r.centre_y());
+       }},
+      {"Enter", [](Screen& s, Window) { s.Key("Return"); }},
+      {"Escape", [](Screen& s, Window) { s.Key("Escape"); }},
+      {"Space", [](Screen& s, Window) { s.Key("space"); }},
+      {"Alt+F4", [](Screen& s, Window) { s.Key("F4", {"Alt_L"}); }},
+  };
+  wintext::Rect firstPlace;
+  for (const auto& c : closings) {
+    SCOPED_TRACE(c.what);
+    OpenAboutBox(screen_);
+    Window about = 0;
+    ASSERT_TRUE(Eventually([&] { return (about = wintext::AboutBox(screen_.dpy())) != 0; }));
+    EXPECT_TRUE(ShowsText(screen_.dpy(), about, "Tinctra    Ver 0.02"));
+    EXPECT_TRUE(ShowsText(screen_.dpy(), about, "OK"));
+    // Centred over the probe dialog, the same place each time.
+    wintext::Rect box, dialog = t.DialogRect();
+    ASSERT_TRUE(wintext::RootRect(screen_.dpy(), about, &box));
+    EXPECT_NEAR(box.centre_x(), dialog.centre_x(), 2);
+    EXPECT_NEAR(box.centre_y(), dialog.centre_y(), 2);
+    if (firstPlace.width == 0) firstPlace = box;
+    EXPECT_EQ(box.x, firstPlace.x);
+    EXPECT_EQ(box.y, firstPlace.y);
+    // While it is open the probe dialog takes no input.
+    if (std::string(c.what) == "OK click") {
+      screen_.Click(t.Rect(kIdRadix).centre_x(), t.Rect(kIdRadix).centre_y());
+      t.StartProbe();
+      screen_.Move(dialog.x - 100, dialog.y);
+      std::this_thread::sleep_for(400ms);
+      screen_.Release(1);
+      EXPECT_EQ(t.Text(kIdRadix), "RGB(10)");
+      EXPECT_EQ(t.Text(kIdPosition), "");
+      EXPECT_TRUE(wintext::AboutBox(screen_.dpy()));
+    }
+    c.close(screen_, about);
+    EXPECT_TRUE(Eventually([&] { return wintext::AboutBox(screen_.dpy()) == 0; }));
+    ASSERT_TRUE(t.process().Running());
+    std::this_thread::sleep_for(200ms);
+  }
+  // The probe dialog works as before, the focus back on OK.
+  screen_.Key("space");
+  EXPECT_TRUE(t.WaitExit());
+}
+
+TEST_F(ProgramTest, HelpKeyShowsTheFrameworksMessage) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  screen_.Key("F1");
+  // No help engine: the framework's message, captioned with the executable's name.
+  Window box = 0;
+  ASSERT_TRUE(Eventually([&] {
+    auto found = wintext::TopLevels(screen_.dpy(), "tinctra");
+    box = found.empty() ? 0 : found[0];
+    return box != 0;
+  }));
+  EXPECT_TRUE(
+      Eventually([&] { return ShowsText(screen_.dpy(), box, "ﾍﾙﾌﾟの起動に失敗しました。"); }));
+  screen_.Key("Return");
+  EXPECT_TRUE(Eventually([&] { return wintext::TopLevels(screen_.dpy(), "tinctra").empty(); }));
+  ASSERT_TRUE(t.process().Running());
+  screen_.Key("Escape");
+  EXPECT_TRUE(t.WaitExit());
+}
+
+}  // namespace
+}  // namespace e2e
