@@ -3,6 +3,46 @@
 // that these are ours. Each engineer appends what their part provides.
 #pragma once
 
+#include <string>
+
 #include "platform/api/windows.h"
 
-namespace tinctra {}  // namespace tinctra
+namespace tinctra {
+
+// ---------------------------------------------------------------- window core
+// Notes for the code above the window core:
+// - Child windows have no non-client area: GetClientRect is the whole window, and a
+//   control paints its own WS_BORDER or WS_EX_CLIENTEDGE inside it.
+// - A top-level window's rectangle (CreateWindowEx, GetWindowRect, SetWindowPos,
+//   MoveWindow) is its whole frame as the window manager draws it; AdjustWindowRectEx
+//   turns a client rectangle into that frame. A WS_POPUP without WS_DLGFRAME or
+//   WS_THICKFRAME (a popup menu) gets no frame and is placed exactly where asked.
+// - A top-level window without WS_THICKFRAME has a fixed size.
+// - WM_CHAR and WM_SYSCHAR carry one Unicode code point in wParam (UTF-32).
+// - GetMessage never returns -1: a lost display ends the process.
+
+// The window manager's keyboard move of a top-level window (the system menu's Move).
+bool start_keyboard_move(HWND hwnd);
+
+// The selections: which = kPrimary or kClipboard. Putting text there makes us answer
+// other programs' requests for it (UTF8_STRING, STRING, TARGETS) until another
+// program takes the selection over. Reading asks the owner and waits up to
+// `timeout_ms` for the answer; false when there is none.
+enum Selection { kPrimary = 0, kClipboard = 1 };
+bool set_selection_text(Selection which, const std::string& utf8);
+bool get_selection_text(Selection which, std::string* utf8, int timeout_ms = 1000);
+
+// Shows the system menu of a top-level window for DefWindowProc's SC_KEYMENU (Alt+Space);
+// the menus register it.
+typedef void (*SystemMenuHandler)(HWND top_level);
+void set_system_menu_handler(SystemMenuHandler handler);
+
+// X round trips made so far, for tests and benchmarks that count them.
+unsigned long long x_round_trips();
+
+// The X window behind one of our windows (0 for none), and the handle WindowFromPoint
+// gives another program's X window: for tests that check what other programs see.
+unsigned long native_window(HWND hwnd);
+HWND foreign_window(unsigned long xid);
+
+}  // namespace tinctra

@@ -574,6 +574,7 @@ typedef uintptr_t DWORD_PTR_T;
 #define DWLP_MSGRESULT 0
 #define DWLP_DLGPROC 8
 #define DWLP_USER 16
+#define DLGWINDOWEXTRA 30
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -823,6 +824,9 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// The window rectangle a top-level window of that style needs around a client
+// rectangle (the window manager's frame); children have no non-client area.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 
 // USER: messages
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,275 @@
+// Mouse and keyboard: pointer events become mouse messages for the window under the
+// pointer (hit-tested in-process down to the deepest child, HTTRANSPARENT and disabled
+// children passing the point on) or for the window holding the capture; key events
+// become WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt) for the focus, and TranslateMessage
+// adds the characters the input method made of them. Capture is a pointer grab, so the
+// button release reaches the captor wherever the pointer is, over other programs too.
+#include <deque>
+
+#include "platform/gdi/dc_internal.h"
+#include "platform/user/coords.h"
+#include "platform/user/events.h"
+#include "platform/user/window.h"
+#include "platform/x11/backend.h"
+
+namespace user {
+
+void activate_enabled_popup(HWND top);  // focus.cpp
+
+namespace {
+
+HWND g_capture = nullptr;
+bool g_grabbed = false;
+HCURSOR g_cursor = nullptr;
+bool g_cursor_set = false;
+Click g_last_click;
+bool g_keys[256];
+bool g_toggles[256];
+
+struct PendingChars {
+  HWND hwnd;
+  WPARAM vk;
+  LPARAM lparam;
+  DWORD time;
+  bool sys;
+  std::string text;
+};
+std::deque<PendingChars> g_chars;
+
+unsigned long current_native_cursor() { return g_cursor_set ? gdi::native_cursor(g_cursor) : 0; }
+
+UINT button_message(int button, PointerInput::Kind kind, bool dbl) {
+  UINT base = button == 1 ? WM_LBUTTONDOWN : button == 3 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+  if (kind == PointerInput::kRelease) return base + 1;
+  return dbl ? base + 2 : base;
+}
+
+unsigned button_key(int button) {
+  return button == 1 ? MK_LBUTTON : button == 3 ? MK_RBUTTON : button == 2 ? MK_MBUTTON : 0;
+}
+
+void note_buttons(unsigned keys) {
+  g_keys[VK_LBUTTON] = keys & MK_LBUTTON;
+  g_keys[VK_RBUTTON] = keys & MK_RBUTTON;
+  g_keys[VK_MBUTTON] = keys & MK_MBUTTON;
+  g_keys[VK_SHIFT] = keys & MK_SHIFT;
+  g_keys[VK_CONTROL] = keys & MK_CONTROL;
+}
+
+}  // namespace
+
+void input_forget_window(HWND h) {
+  if (g_last_click.hwnd == h) g_last_click = Click{};
+  for (auto& c : g_chars) {
+    if (c.hwnd == h) c.hwnd = nullptr;
+  }
+}
+
+void release_capture_of(HWND h) {
+  if (g_capture && is_descendant(h, g_capture)) ReleaseCapture();
+}
+
+void on_pointer(const PointerInput& in) {
+  POINT off = root_offset();
+  POINT screen{in.root_x - off.x, in.root_y - off.y};
+  unsigned keys = in.mouse_keys;
+  if (in.kind == PointerInput::kPress) keys |= button_key(in.button);
+  if (in.kind == PointerInput::kRelease) keys &= ~button_key(in.button);
+  note_buttons(keys);
+
+  if (in.button == 4 || in.button == 5) {  // the wheel: to the focus, on press only
+    if (in.kind != PointerInput::kPress) return;
+    HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+    if (!target) return;
+    MSG m{};
+    m.hwnd = target;
+    m.message = WM_MOUSEWHEEL;
+    m.wParam = MAKEWPARAM(keys, in.button == 4 ? 120 : -120);
+    m.lParam = MAKELPARAM(screen.x, screen.y);
+    m.time = static_cast<DWORD>(now_ms());
+    m.pt = screen;
+    queue().post(m);
+    return;
+  }
+
+  HWND target = nullptr;
+  if (g_capture && window(g_capture)) {
+    target = g_capture;
+  } else {
+    Window* ev = window_by_xid(in.window);
+    if (!ev) return;
+    Window* top = window(top_level_of(ev->hwnd));
+    if (!top) return;
+    if (!top->enabled_bit()) {
+      // A disabled owner takes no input; a click on it brings its dialog forward.
+      if (in.kind == PointerInput::kPress) activate_enabled_popup(top->hwnd);
+      return;
+    }
+    // Outside the window the button went down in (X keeps reporting there until the
+    // release): Windows would give these to whatever lies beneath.
+    target = hit_test(top, screen, true);
+    if (!target) return;
+    if (in.kind != PointerInput::kRelease) {
+      UINT trigger = in.kind == PointerInput::kMotion ? WM_MOUSEMOVE
+                                                      : button_message(in.button, in.kind, false);
+      SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                  MAKELPARAM(HTCLIENT, trigger));
+      if (!window(target)) return;
+    }
+  }
+  Window* t = window(target);
+  POINT o = client_origin_on_screen(t);
+  MSG m{};
+  m.hwnd = target;
+  m.wParam = keys;
+  m.lParam = MAKELPARAM(screen.x - o.x, screen.y - o.y);
+  m.time = static_cast<DWORD>(now_ms());
+  m.pt = screen;
+  if (in.kind == PointerInput::kMotion) {
+    m.message = WM_MOUSEMOVE;
+    queue().post_mouse_move(m);
+    return;
+  }
+  bool dbl = false;
+  if (in.kind == PointerInput::kPress) {
+    Click click{target, in.button, in.time, screen};
+    if ((t->cls->wc.style & CS_DBLCLKS) &&
+        is_double_click(g_last_click, click, GetDoubleClickTime(), GetSystemMetrics(SM_CXDOUBLECLK),
+                        GetSystemMetrics(SM_CYDOUBLECLK))) {
+      dbl = true;
+      g_last_click = Click{};  // a third press starts over
+    } else {
+      g_last_click = click;
+    }
+  }
+  m.message = button_message(in.button, in.kind, dbl);
+  queue().post(m);
+}
+
+void on_key(const KeyInput& in) {
+  if (in.vk < 256) {
+    if (in.down && !g_keys[in.vk]) g_toggles[in.vk] = !g_toggles[in.vk];
+    g_keys[in.vk] = in.down;
+  }
+  g_keys[VK_SHIFT] = in.shift;
+  g_keys[VK_CONTROL] = in.control;
+  g_keys[VK_MENU] = in.alt;
+  HWND focus = GetFocus();
+  HWND target = focus ? focus : GetActiveWindow();
+  if (!target) return;
+  if (Window* top = window(top_level_of(target)); !top || !top->enabled_bit()) return;
+  bool alt_held = in.alt && !(in.vk == VK_MENU && !in.down);
+  // With Alt (and not Ctrl), F10, or no focus at all, keys are "system" keys.
+  bool sys = (alt_held && !in.control) || in.vk == VK_F10 || !focus ||
+             (in.vk == VK_MENU && !in.down && !in.control);
+  LPARAM lp = 1 | (static_cast<LPARAM>(in.scan > 8 ? in.scan - 8 : in.scan) & 0xFF) << 16;
+  if (alt_held) lp |= LPARAM(1) << 29;
+  if (!in.down || in.repeat) lp |= LPARAM(1) << 30;
+  if (!in.down) lp |= LPARAM(1) << 31;
+  MSG m{};
+  m.hwnd = target;
+  m.message = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  m.wParam = in.vk;
+  m.lParam = static_cast<LPARAM>(static_cast<uint32_t>(lp));
+  m.time = static_cast<DWORD>(now_ms());
+  GetCursorPos(&m.pt);
+  queue().post(m);
+  if (in.down && !in.text.empty()) {
+    g_chars.push_back({target, m.wParam, m.lParam, m.time, sys, in.text});
+    while (g_chars.size() > 32) g_chars.pop_front();
+  }
+}
+
+}  // namespace user
+
+using user::Window;
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  for (auto it = user::g_chars.begin(); it != user::g_chars.end(); ++it) {
+    if (it->vk != msg->wParam || it->lparam != msg->lParam || it->time != msg->time) continue;
+    // WM_CHAR carries one Unicode code point in wParam.
+    std::vector<uint32_t> cps;
+    const std::string& s = it->text;
+    for (size_t i = 0; i < s.size();) {
+      unsigned char c = s[i];
+      int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+      if (n == 0 || i + n > s.size()) break;
+      uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+      for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      cps.push_back(cp);
+      i += n;
+    }
+    bool sys = it->sys && msg->message == WM_SYSKEYDOWN;
+    user::g_chars.erase(it);
+    for (auto c = cps.rbegin(); c != cps.rend(); ++c) {
+      MSG m = *msg;
+      m.message = sys ? WM_SYSCHAR : WM_CHAR;
+      m.wParam = *c;
+      user::queue().post_front(m);
+    }
+    return cps.empty() ? FALSE : TRUE;
+  }
+  return FALSE;
+}
+
+short GetKeyState(int virtKey) {
+  if (virtKey < 0 || virtKey > 255) return 0;
+  short s = user::g_keys[virtKey] ? static_cast<short>(0x8000) : 0;
+  if (user::g_toggles[virtKey]) s |= 1;
+  return s;
+}
+
+UINT GetDoubleClickTime() { return x11::connect() ? x11::double_click_time() : 500; }
+
+HWND SetCapture(HWND hwnd) {
+  Window* w = user::window(hwnd);
+  if (!w) return nullptr;
+  HWND prev = user::g_capture;
+  user::g_capture = hwnd;
+  if (w->xid) {
+    // The grab may fail (another program holds one): the capture still routes
+    // everything X gives us to the captor.
+    user::g_grabbed = x11::grab_pointer(w->xid, user::current_native_cursor());
+  }
+  if (prev && prev != hwnd) SendMessage(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return prev;
+}
+
+BOOL ReleaseCapture() {
+  HWND old = user::g_capture;
+  if (!old) return TRUE;
+  user::g_capture = nullptr;
+  if (user::g_grabbed) {
+    x11::ungrab_pointer();
+    x11::flush();
+    user::g_grabbed = false;
+  }
+  SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() { return user::window(user::g_capture) ? user::g_capture : nullptr; }
+
+// Windows has one cursor for the whole screen; X has one per window. Our top-level
+// windows all show the current one (their children inherit it), and an active grab
+// shows it everywhere.
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR prev = GetCursor();
+  bool changed = !user::g_cursor_set || cursor != user::g_cursor;
+  user::g_cursor = cursor;
+  user::g_cursor_set = true;
+  if (!changed || !x11::connect()) return prev;
+  unsigned long native = user::current_native_cursor();
+  for (Window* t : user::top_levels()) {
+    if (t->xid) x11::define_cursor(t->xid, native);
+  }
+  if (user::g_grabbed) x11::change_grab_cursor(native);
+  x11::flush();
+  return prev;
+}
+
+HCURSOR GetCursor() {
+  if (!user::g_cursor_set) return LoadCursor(nullptr, IDC_ARROW);
+  return user::g_cursor;
+}

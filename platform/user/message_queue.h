@@ -1,0 +1,70 @@
+// The thread's message queue and the order in which GetMessage and PeekMessage hand
+// messages out, as on Windows: posted and input messages first, in the order they came,
+// then WM_QUIT once those are gone, then WM_PAINT for a window that needs painting,
+// and WM_TIMER last. WM_PAINT and WM_TIMER are never stored: they are made when asked
+// for, so a slow handler never finds a pile of them waiting. X-free and clock-free, so
+// that the order can be tested on its own.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "platform/api/windows.h"
+#include "platform/user/timer_set.h"
+
+namespace user {
+
+// Which messages a GetMessage/PeekMessage call accepts.
+struct MessageFilter {
+  HWND hwnd = nullptr;  // NULL: any window (and thread messages)
+  UINT min = 0;
+  UINT max = 0;  // min = max = 0: every message
+  // Whether a message for `target` passes the window part of the filter; the window
+  // core supplies one that also accepts the filter window's descendants.
+  std::function<bool(HWND target)> window_matches;
+
+  bool accepts_message(UINT message) const {
+    return (min == 0 && max == 0) || (message >= min && message <= max);
+  }
+  bool accepts_window(HWND target) const {
+    if (!hwnd) return true;
+    return window_matches ? window_matches(target) : target == hwnd;
+  }
+};
+
+class MessageQueue {
+ public:
+  void post(const MSG& msg) { posted_.push_back(msg); }
+  // Ahead of everything queued: the characters TranslateMessage makes of a key.
+  void post_front(const MSG& msg) { posted_.push_front(msg); }
+  void post_quit(int exit_code) {
+    quit_ = true;
+    quit_code_ = exit_code;
+  }
+  bool quit_pending() const { return quit_; }
+
+  // A mouse move replaces a mouse move for the same window still waiting at the end of
+  // the queue, so that a burst of motion costs one message.
+  void post_mouse_move(const MSG& msg);
+
+  // Drops every queued message for `hwnd` (its window is gone).
+  void forget_window(HWND hwnd);
+
+  // Finds the next message `filter` accepts, in Windows' order. `paint` is asked for a
+  // window needing paint (it fills the message and returns true); `timers` and `now_ms`
+  // give WM_TIMER. With `remove` the message leaves the queue (a timer's deadline moves
+  // on; a WM_QUIT is consumed).
+  bool next(MSG* out, const MessageFilter& filter, bool remove, uint64_t now_ms, TimerSet& timers,
+            const std::function<bool(const MessageFilter&, MSG*)>& paint);
+
+  size_t size() const { return posted_.size(); }
+  bool empty() const { return posted_.empty(); }
+
+ private:
+  std::deque<MSG> posted_;
+  bool quit_ = false;
+  int quit_code_ = 0;
+};
+
+}  // namespace user

@@ -1,0 +1,104 @@
+// Small services of the window core: string and arithmetic helpers of the API, the
+// process's object counts, icons for the window manager, and our extensions.
+#include <climits>
+#include <cstring>
+
+#include "platform/api/extensions.h"
+#include "platform/gdi/dc_internal.h"
+#include "platform/user/window.h"
+#include "platform/x11/backend.h"
+
+namespace gdi {
+int live_object_count();  // GDI's count of its live objects
+}
+
+namespace user {
+
+// _NET_WM_ICON holds every size we have, each as width, height, then ARGB rows.
+std::vector<uint32_t> net_wm_icon(HICON big, HICON small) {
+  std::vector<uint32_t> out;
+  HICON icons[2] = {big, small};
+  for (int i = 0; i < 2; ++i) {
+    if (!icons[i] || (i == 1 && icons[1] == icons[0])) continue;
+    int w = 0, h = 0;
+    const uint32_t* argb = nullptr;
+    if (!gdi::icon_pixels(icons[i], &w, &h, &argb) || !argb || w <= 0 || h <= 0) continue;
+    out.push_back(static_cast<uint32_t>(w));
+    out.push_back(static_cast<uint32_t>(h));
+    out.insert(out.end(), argb, argb + static_cast<size_t>(w) * h);
+  }
+  return out;
+}
+
+}  // namespace user
+
+int lstrcmpA(LPCSTR a, LPCSTR b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  int r = std::strcmp(a, b);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+int lstrlenA(LPCSTR s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
+
+// number * numerator / denominator with a 64-bit intermediate, rounded half away from
+// zero; -1 when the denominator is 0 or the result does not fit.
+int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  long long p = static_cast<long long>(number) * numerator;
+  long long d = denominator;
+  bool negative = (p < 0) != (d < 0);
+  unsigned long long ap = p < 0 ? -static_cast<unsigned long long>(p) : p;
+  unsigned long long ad = d < 0 ? -static_cast<unsigned long long>(d) : d;
+  unsigned long long q = (ap + ad / 2) / ad;
+  if (q > static_cast<unsigned long long>(INT_MAX) + (negative ? 1 : 0)) return -1;
+  return negative ? static_cast<int>(-static_cast<long long>(q)) : static_cast<int>(q);
+}
+
+HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+DWORD GetGuiResources(HANDLE process, DWORD flags) {
+  if (process != GetCurrentProcess()) return 0;
+  if (flags == GR_GDIOBJECTS) return static_cast<DWORD>(gdi::live_object_count());
+  if (flags == GR_USEROBJECTS) {
+    DWORD n = 0;
+    for (user::Window* t : user::top_levels()) {
+      std::vector<HWND> stack{t->hwnd};
+      while (!stack.empty()) {
+        user::Window* w = user::window(stack.back());
+        stack.pop_back();
+        if (!w) continue;
+        ++n;
+        stack.insert(stack.end(), w->children.begin(), w->children.end());
+      }
+    }
+    return n;
+  }
+  return 0;
+}
+
+namespace tinctra {
+
+bool start_keyboard_move(HWND hwnd) {
+  user::Window* w = user::window(user::top_level_of(hwnd));
+  return w && w->xid && x11::start_keyboard_move(w->xid);
+}
+
+bool set_selection_text(Selection which, const std::string& utf8) {
+  return x11::connect() && x11::own_selection(which, utf8);
+}
+
+bool get_selection_text(Selection which, std::string* utf8, int timeout_ms) {
+  return utf8 && x11::connect() && x11::read_selection(which, utf8, timeout_ms);
+}
+
+unsigned long long x_round_trips() { return x11::round_trips(); }
+
+unsigned long native_window(HWND hwnd) {
+  user::Window* w = user::window(hwnd);
+  return w ? w->xid : 0;
+}
+
+HWND foreign_window(unsigned long xid) { return user::foreign_hwnd(xid); }
+
+}  // namespace tinctra

@@ -1,0 +1,130 @@
+// Update regions and device contexts of windows: InvalidateRect and friends, the
+// WM_PAINT that the queue makes for a window needing paint, BeginPaint/EndPaint and
+// GetDC/ReleaseDC, which hand GDI the X drawable to use (native.h, dc_internal.h).
+// An update region is kept as its bounding rectangle: invalidations merge.
+#include "platform/gdi/dc_internal.h"
+#include "platform/user/coords.h"
+#include "platform/user/native.h"
+#include "platform/user/window.h"
+
+namespace user {
+
+namespace {
+
+void invalidate(Window* w, const RECT* rect, bool erase) {
+  RECT client{0, 0, w->width(), w->height()};
+  RECT r = rect ? intersect(*rect, client) : client;
+  if (is_empty(r)) return;
+  w->update = w->needs_paint ? unite(w->update, r) : r;
+  w->needs_paint = true;
+  w->erase = w->erase || erase;
+}
+
+bool find_paint(Window* w, const MessageFilter& filter, MSG* out) {
+  if (!w->visible_bit()) return false;
+  if (w->needs_paint && filter.accepts_window(w->hwnd)) {
+    *out = MSG{};
+    out->hwnd = w->hwnd;
+    out->message = WM_PAINT;
+    return true;
+  }
+  for (HWND c : w->children) {
+    Window* k = window(c);
+    if (k && find_paint(k, filter, out)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool paint_message(const MessageFilter& filter, MSG* out) {
+  for (Window* t : top_levels()) {
+    if (find_paint(t, filter, out)) return true;
+  }
+  return false;
+}
+
+void validate_after_paint(HWND hwnd) {
+  if (Window* w = window(hwnd)) w->needs_paint = w->erase = false;
+}
+
+void paint_forget_window(HWND) {}
+
+void on_expose(unsigned long xid, const RECT& area) {
+  if (Window* w = window_by_xid(xid)) invalidate(w, &area, true);
+}
+
+}  // namespace user
+
+using user::Window;
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+  if (!hwnd) {
+    for (Window* t : user::top_levels()) user::invalidate(t, nullptr, erase != FALSE);
+    return TRUE;
+  }
+  Window* w = user::window(hwnd);
+  if (!w) return FALSE;
+  user::invalidate(w, rect, erase != FALSE);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+  Window* w = user::window(hwnd);
+  if (!w) return FALSE;
+  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
+                rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
+    w->needs_paint = false;
+    w->erase = false;
+  }
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  Window* w = user::window(hwnd);
+  if (!w) return FALSE;
+  if (w->needs_paint && user::is_visible(w)) {
+    SendMessage(hwnd, WM_PAINT, 0, 0);
+    user::validate_after_paint(hwnd);
+  }
+  return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+  Window* w = user::window(hwnd);
+  if (!w || !ps) return nullptr;
+  *ps = PAINTSTRUCT{};
+  RECT update = w->needs_paint ? w->update : RECT{0, 0, 0, 0};
+  bool erase = w->needs_paint && w->erase;
+  w->needs_paint = false;
+  w->erase = false;
+  ps->rcPaint = update;
+  user::NativeTarget t;
+  if (!user::native_target(hwnd, &t)) return nullptr;
+  HDC dc = gdi::create_window_dc(hwnd, t.drawable, user::intersect(update, t.clip),
+                                 t.client_on_screen, t.own);
+  ps->hdc = dc;
+  if (dc && erase) {
+    ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  }
+  return dc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) gdi::destroy_window_dc(ps->hdc);
+  return TRUE;
+}
+
+HDC GetDC(HWND hwnd) {
+  user::NativeTarget t;
+  if (!user::native_target(hwnd, &t)) return nullptr;
+  return gdi::create_window_dc(hwnd, t.drawable, t.clip, t.client_on_screen, t.own);
+}
+
+HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
+
+int ReleaseDC(HWND, HDC dc) {
+  if (!dc) return 0;
+  gdi::destroy_window_dc(dc);
+  return 1;
+}

@@ -1,0 +1,152 @@
+// The message pump: SendMessage and PostMessage, GetMessage and PeekMessage over the
+// queue (message_queue.h), DispatchMessage, timers. GetMessage drains the X queue,
+// turning each event into messages; with nothing to hand out it blocks in poll() on
+// the X connection until the nearest timer's deadline, so an idle program makes no
+// system calls. Modal loops are nested loops over this same pump.
+#include <poll.h>
+
+#include <map>
+
+#include "platform/user/coords.h"
+#include "platform/user/window.h"
+#include "platform/x11/backend.h"
+
+namespace user {
+
+void next_generation();
+bool paint_message(const MessageFilter& filter, MSG* out);  // paint.cpp
+void validate_after_paint(HWND hwnd);                       // paint.cpp
+
+namespace {
+
+DWORD g_message_time = 0;
+std::map<std::pair<HWND, UINT_PTR>, TIMERPROC> g_timer_procs;
+UINT_PTR g_next_thread_timer = 0x7000;
+
+MessageFilter make_filter(HWND hwnd, UINT min, UINT max) {
+  MessageFilter f;
+  f.hwnd = hwnd;
+  f.min = min;
+  f.max = max;
+  if (hwnd) f.window_matches = [hwnd](HWND target) { return is_descendant(hwnd, target); };
+  return f;
+}
+
+void drain_x() {
+  if (x11::events_pending()) x11::dispatch_events();
+}
+
+bool take(MSG* msg, const MessageFilter& filter, bool remove) {
+  drain_x();
+  if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;
+  if (remove) {
+    next_generation();
+    if (msg->message == WM_TIMER || msg->message == WM_PAINT || msg->message == WM_QUIT ||
+        msg->time == 0)
+      msg->time = static_cast<DWORD>(now_ms());
+    g_message_time = msg->time;
+    if (msg->message == WM_TIMER) {
+      auto it = g_timer_procs.find({msg->hwnd, msg->wParam});
+      if (it != g_timer_procs.end()) msg->lParam = reinterpret_cast<LPARAM>(it->second);
+    }
+  }
+  return true;
+}
+
+// Sleeps until an X event arrives or the nearest timer is due.
+void wait_for_input() {
+  x11::flush();
+  if (x11::events_pending()) return;
+  int64_t timeout = timers().timeout_ms(now_ms());
+  int fd = x11::connect() ? x11::connection_fd() : -1;
+  if (fd < 0 && timeout < 0) {
+    // No display and no timer: nothing can ever arrive. Do not spin.
+    poll(nullptr, 0, 1000);
+    return;
+  }
+  pollfd p{fd, POLLIN, 0};
+  poll(&p, fd >= 0 ? 1 : 0,
+       timeout < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
+}
+
+}  // namespace
+}  // namespace user
+
+using user::Window;
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window* w = user::window(hwnd);
+  if (!w || !w->proc) return 0;
+  return w->proc(hwnd, msg, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !user::window(hwnd)) return FALSE;
+  MSG m{};
+  m.hwnd = hwnd;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = static_cast<DWORD>(user::now_ms());
+  GetCursorPos(&m.pt);
+  user::queue().post(m);
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) { user::queue().post_quit(exitCode); }
+
+// Never -1 in practice: losing the display ends the process (x11_connection.cpp).
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) return -1;
+  if (hwnd && !user::window(hwnd)) return -1;
+  user::MessageFilter f = user::make_filter(hwnd, filterMin, filterMax);
+  while (!user::take(msg, f, true)) user::wait_for_input();
+  return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  if (!msg) return FALSE;
+  user::MessageFilter f = user::make_filter(hwnd, filterMin, filterMax);
+  return user::take(msg, f, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL WaitMessage() {
+  MSG m;
+  user::MessageFilter f;
+  while (!user::take(&m, f, false)) user::wait_for_input();
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  if (!msg->hwnd) return 0;  // a thread message: nobody to hand it to
+  LRESULT r = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  // A paint handler that validated nothing would be asked again at once, for ever.
+  if (msg->message == WM_PAINT) user::validate_after_paint(msg->hwnd);
+  return r;
+}
+
+DWORD GetMessageTime() { return user::g_message_time; }
+
+DWORD GetTickCount() { return static_cast<DWORD>(user::now_ms()); }
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  if (hwnd && !user::window(hwnd)) return 0;
+  if (!hwnd) id = user::g_next_thread_timer++;
+  user::timers().set(hwnd, id, elapse, user::now_ms());
+  if (proc) {
+    user::g_timer_procs[{hwnd, id}] = proc;
+  } else {
+    user::g_timer_procs.erase({hwnd, id});
+  }
+  return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  user::g_timer_procs.erase({hwnd, id});
+  return user::timers().kill(hwnd, id) ? TRUE : FALSE;
+}

@@ -1,0 +1,106 @@
+// The window objects behind HWNDs and the classes they are made from, shared by the
+// files of the window core (window.cpp creates and destroys them, pump.cpp delivers
+// their messages, input.cpp routes the mouse and keyboard to them, paint.cpp keeps
+// their update regions, geometry.cpp places them). X-free: each window knows its X
+// window only as an id handed out by platform/x11.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/windows.h"
+#include "platform/user/message_queue.h"
+
+namespace user {
+
+struct WindowClass {
+  std::string name;  // as registered
+  WNDCLASS wc{};
+  HINSTANCE instance = nullptr;
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  WindowClass* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  HWND parent = nullptr;       // WS_CHILD windows only
+  HWND owner = nullptr;        // top-level windows only
+  std::vector<HWND> children;  // z-order, top first (creation order, as dialogs need)
+  LONG_PTR id = 0;             // the control ID of a child (the HMENU argument)
+  HMENU menu = nullptr;        // a top-level window's menu bar (not shown)
+  HINSTANCE instance = nullptr;
+  std::string text;
+  // Child: the rectangle in the parent's client area. Top-level: the client area on
+  // the screen in API coordinates (origin: the primary monitor's top-left corner).
+  // Child windows have no non-client area: their borders are painted inside.
+  RECT rect{};
+  std::vector<unsigned char> extra;  // cbWndExtra bytes
+  LONG_PTR user_data = 0;
+  unsigned long xid = 0;
+
+  // Painting: the update region is kept as its bounding rectangle.
+  bool needs_paint = false;
+  bool erase = false;
+  RECT update{};
+
+  // Top-level windows.
+  RECT frame_extents{};  // left, top, right, bottom widths of the manager's frame
+  bool frame_known = false;
+  bool iconic = false;
+  HICON icon_big = nullptr, icon_small = nullptr;
+  HWND last_focus = nullptr;  // the focus to give back on activation
+
+  bool destroying = false;
+  bool created = false;  // WM_CREATE has succeeded
+
+  bool is_child() const { return (style & WS_CHILD) != 0; }
+  bool visible_bit() const { return (style & WS_VISIBLE) != 0; }
+  bool enabled_bit() const { return (style & WS_DISABLED) == 0; }
+  int width() const { return rect.right - rect.left; }
+  int height() const { return rect.bottom - rect.top; }
+};
+
+// Handles of other programs' windows (and of the desktop, the root window) carry the X
+// id with this tag; our own windows' handles are small numbers without it.
+constexpr uintptr_t kForeignTag = uintptr_t(1) << 40;
+inline bool is_foreign(HWND h) { return (reinterpret_cast<uintptr_t>(h) & kForeignTag) != 0; }
+inline unsigned long foreign_xid(HWND h) {
+  return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(h) & ~kForeignTag);
+}
+inline HWND foreign_hwnd(unsigned long xid) { return reinterpret_cast<HWND>(kForeignTag | xid); }
+
+Window* window(HWND h);  // NULL for a stale, foreign or null handle
+Window* window_by_xid(unsigned long xid);
+std::vector<Window*> top_levels();          // every live top-level window, creation order
+HWND top_level_of(HWND h);                  // the window itself for a top-level
+bool is_descendant(HWND ancestor, HWND h);  // h == ancestor counts
+bool is_visible(const Window* w);           // this and every ancestor has WS_VISIBLE
+bool is_enabled_chain(const Window* w);     // this and every ancestor is enabled
+
+MessageQueue& queue();
+TimerSet& timers();
+uint64_t now_ms();  // CLOCK_MONOTONIC
+
+// Input state kept by input.cpp, cleared when a window goes.
+void input_forget_window(HWND h);
+void paint_forget_window(HWND h);
+void focus_forget_window(HWND h);
+
+// Geometry (geometry.cpp).
+POINT client_origin_on_screen(const Window* w);  // API screen coordinates
+POINT root_offset();                             // the primary monitor's top-left on the root
+RECT window_rect_on_screen(const Window* w);     // GetWindowRect
+// Our deepest visible, enabled window at a screen point inside top-level `top`, as
+// the mouse hit-tests it (HTTRANSPARENT passes through); NULL when outside.
+HWND hit_test(Window* top, POINT screen, bool for_mouse);
+
+// Publishes a window's text, class and ID on its X window.
+void publish_texts(Window* w);
+
+// Called at the start of every class lookup: registers the system classes.
+void ensure_system_classes();
+
+}  // namespace user

@@ -1,0 +1,107 @@
+// What the window core asks of the X server, in X-free terms: native windows and the
+// properties the window manager and other programs read, the pointer, grabs, cursors,
+// monitors, other programs' windows and the selections. Ids are X ids as plain
+// integers. This is the only header of platform/x11 that platform/user includes; the
+// events travel the other way through platform/user/events.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/api/windows.h"
+
+namespace x11 {
+
+using Xid = unsigned long;
+
+bool connect();  // opens the display on first use; false when there is none
+int connection_fd();
+bool has_window_manager();  // an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK)
+Xid root_window();
+
+// ---------------------------------------------------------------- our windows
+struct WindowSpec {
+  Xid parent = 0;                  // 0: a top-level window
+  int x = 0, y = 0;                // child: in the parent's client area; top-level: root position
+  int width = 1, height = 1;       // of the client area
+  bool override_redirect = false;  // popup menus: no frame, placed exactly
+  bool fixed_size = false;         // min = max size hints, no resize/maximise functions
+  bool minimize_box = false, maximize_box = false;
+  bool taskbar = true;  // false: _NET_WM_STATE_SKIP_TASKBAR
+  bool dialog = false;  // _NET_WM_WINDOW_TYPE_DIALOG
+  Xid transient_for = 0;
+  bool user_position = false;  // USPosition: place the frame where asked
+};
+Xid create_window(const WindowSpec& spec);
+void destroy_window(Xid w);
+void map_window(Xid w);
+void unmap_window(Xid w);  // a top-level is withdrawn (ICCCM: synthetic UnmapNotify)
+void raise_window(Xid w);
+void lower_window(Xid w);
+// Child windows: position in the parent. Top-level windows: the frame's top-left on
+// the root (NorthWest gravity) and the client size; fixed-size windows get new hints.
+void move_resize(Xid w, int x, int y, int width, int height, bool fixed_size);
+void set_window_texts(Xid w, const std::string& utf8_text, const std::string& class_name);
+void set_control_id(Xid w, long id);
+void set_icons(Xid w, const std::vector<uint32_t>& net_wm_icon);  // empty: removes it
+void set_transient_for(Xid w, Xid owner);
+// Asks the window manager for the frame extents a window will get and waits briefly
+// for the answer; false without a window manager or an answer.
+bool frame_extents(Xid w, RECT* extents);
+void iconify(Xid w);
+void activate(Xid w, unsigned long time);  // _NET_ACTIVE_WINDOW, else the input focus
+void set_input_focus(Xid w);               // errors for an unviewable window are ignored
+Xid input_focus();                         // XGetInputFocus (one round trip)
+bool start_keyboard_move(Xid w);
+bool is_iconic(Xid w);  // reads WM_STATE
+// Client rectangle of one of our top-level windows on the root, asked of the server.
+bool client_rect_on_root(Xid w, RECT* rect);
+
+// ---------------------------------------------------------------- pointer, cursors
+// One XQueryPointer on the root: the position and the root's child under it.
+bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* mouse_keys);
+bool grab_pointer(Xid w, unsigned long cursor);
+void ungrab_pointer();
+void change_grab_cursor(unsigned long cursor);
+void define_cursor(Xid w, unsigned long cursor);
+void warp_pointer(int root_x, int root_y);
+unsigned double_click_time();
+
+// ---------------------------------------------------------------- screen
+struct Monitor {
+  RECT rect;  // root coordinates
+  RECT work;  // rect intersected with _NET_WORKAREA
+  bool primary;
+};
+// Cached; refreshed when RandR or the work area change.
+const std::vector<Monitor>& monitors();
+RECT screen_rect();  // the root window
+void refresh_monitors();
+
+// ---------------------------------------------------------------- other windows
+// What lies under a root position, found by descending from `start` (the root's child
+// from query_pointer, or 0 to ask the server again).
+struct Hit {
+  enum Kind { kNone, kRoot, kOwn, kClient, kFrame } kind = kNone;
+  Xid window = 0;  // kOwn: our top-level; kClient: the client window (WM_STATE) or
+                   // the deepest window inside it; kFrame: the framed client
+  RECT client{};   // kClient, kFrame: that window's rectangle on the root
+};
+Hit window_at(int root_x, int root_y, Xid start);
+// A foreign window's rectangle on the root; false when it is gone.
+bool foreign_rect(Xid w, RECT* rect);
+// Round trips made so far (for tests and benchmarks).
+uint64_t round_trips();
+
+// ---------------------------------------------------------------- events
+bool events_pending();   // events queued or readable, without blocking
+void dispatch_events();  // handles everything queued, reporting through user/events.h
+void flush();
+
+// ---------------------------------------------------------------- selections
+// which: 0 PRIMARY, 1 CLIPBOARD.
+bool own_selection(int which, const std::string& utf8);
+bool read_selection(int which, std::string* utf8, int timeout_ms);
+
+}  // namespace x11

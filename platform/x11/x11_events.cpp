@@ -1,0 +1,285 @@
+// X events to the window core: one small handler per event type, in a table built
+// once, each turning its event into a call of platform/user/events.h. The window core
+// makes the messages. Pointer motion is merged: of a run of motion events for one
+// window only the last is reported.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+
+#include <array>
+
+#include "platform/user/events.h"
+#include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_internal.h"
+
+namespace x11 {
+
+namespace {
+
+unsigned mouse_keys(unsigned state) {
+  unsigned k = 0;
+  if (state & Button1Mask) k |= MK_LBUTTON;
+  if (state & Button2Mask) k |= MK_MBUTTON;
+  if (state & Button3Mask) k |= MK_RBUTTON;
+  if (state & ShiftMask) k |= MK_SHIFT;
+  if (state & ControlMask) k |= MK_CONTROL;
+  return k;
+}
+
+UINT virtual_key(KeySym s) {
+  if (s >= XK_a && s <= XK_z) return static_cast<UINT>('A' + (s - XK_a));
+  if (s >= XK_A && s <= XK_Z) return static_cast<UINT>('A' + (s - XK_A));
+  if (s >= XK_0 && s <= XK_9) return static_cast<UINT>('0' + (s - XK_0));
+  if (s >= XK_F1 && s <= XK_F12) return static_cast<UINT>(VK_F1 + (s - XK_F1));
+  switch (s) {
+    case XK_Return:
+    case XK_KP_Enter:
+      return VK_RETURN;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      return VK_TAB;
+    case XK_Escape:
+      return VK_ESCAPE;
+    case XK_BackSpace:
+      return VK_BACK;
+    case XK_space:
+      return VK_SPACE;
+    case XK_Left:
+      return VK_LEFT;
+    case XK_Right:
+      return VK_RIGHT;
+    case XK_Up:
+      return VK_UP;
+    case XK_Down:
+      return VK_DOWN;
+    case XK_Home:
+      return VK_HOME;
+    case XK_End:
+      return VK_END;
+    case XK_Prior:
+      return VK_PRIOR;
+    case XK_Next:
+      return VK_NEXT;
+    case XK_Insert:
+      return VK_INSERT;
+    case XK_Delete:
+      return VK_DELETE;
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R:
+      return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+      return VK_MENU;
+    case XK_Menu:
+      return VK_APPS;
+  }
+  return 0;
+}
+
+void on_expose(XEvent& e) {
+  const XExposeEvent& x = e.xexpose;
+  user::on_expose(x.window, RECT{x.x, x.y, x.x + x.width, x.y + x.height});
+}
+
+void on_button(XEvent& e) {
+  const XButtonEvent& b = e.xbutton;
+  note_event_time(b.time);
+  user::PointerInput in{
+      e.type == ButtonPress ? user::PointerInput::kPress : user::PointerInput::kRelease,
+      b.window,
+      static_cast<int>(b.button),
+      b.x,
+      b.y,
+      b.x_root,
+      b.y_root,
+      mouse_keys(b.state),
+      b.time};
+  user::on_pointer(in);
+}
+
+void on_motion(XEvent& e) {
+  Display* d = display();
+  while (XEventsQueued(d, QueuedAlready) > 0) {
+    XEvent next;
+    XPeekEvent(d, &next);
+    if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
+    XNextEvent(d, &e);
+  }
+  const XMotionEvent& m = e.xmotion;
+  note_event_time(m.time);
+  user::PointerInput in{user::PointerInput::kMotion, m.window, 0, m.x, m.y, m.x_root, m.y_root,
+                        mouse_keys(m.state),         m.time};
+  user::on_pointer(in);
+}
+
+bool g_next_press_repeats = false;
+
+void on_key(XEvent& e) {
+  Display* d = display();
+  XKeyEvent& k = e.xkey;
+  note_event_time(k.time);
+  bool down = e.type == KeyPress;
+  if (!down && XEventsQueued(d, QueuedAfterReading) > 0) {
+    // X reports auto-repeat as release + press at the same time; Windows as presses
+    // with the previous-state bit set.
+    XEvent next;
+    XPeekEvent(d, &next);
+    if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) {
+      g_next_press_repeats = true;
+      return;
+    }
+  }
+  user::KeyInput in{};
+  in.window = k.window;
+  in.down = down;
+  in.repeat = down && g_next_press_repeats;
+  if (down) g_next_press_repeats = false;
+  KeySym base = XkbKeycodeToKeysym(d, static_cast<KeyCode>(k.keycode), 0, 0);
+  in.vk = virtual_key(base);
+  in.scan = k.keycode;
+  in.shift = (k.state & ShiftMask) != 0;
+  in.control = (k.state & ControlMask) != 0;
+  in.alt = (k.state & Mod1Mask) != 0;
+  // The state is from before the event: a modifier key changes its own bit.
+  if (in.vk == VK_SHIFT) in.shift = down;
+  if (in.vk == VK_CONTROL) in.control = down;
+  if (in.vk == VK_MENU) in.alt = down;
+  in.time = k.time;
+  if (down) {
+    char buf[64];
+    KeySym sym;
+    int n = 0;
+    XIC ic = input_context(top_level_of(k.window));
+    if (ic) {
+      Status status;
+      n = Xutf8LookupString(ic, &k, buf, sizeof buf - 1, &sym, &status);
+      if (status != XLookupChars && status != XLookupBoth) n = 0;
+    } else {
+      n = XLookupString(&k, buf, sizeof buf - 1, &sym, nullptr);
+      for (int i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(buf[i]) >= 0x80) n = 0;  // Latin-1: not UTF-8
+      }
+    }
+    if (n > 0) in.text.assign(buf, static_cast<size_t>(n));
+    if (in.vk == 0 && n == 1 && buf[0] >= 0x20 && buf[0] < 0x7F) in.vk = static_cast<UINT>(buf[0]);
+  }
+  user::on_key(in);
+}
+
+void on_focus(XEvent& e) {
+  const XFocusChangeEvent& f = e.xfocus;
+  // Focus moves of keyboard grabs (the manager's own key bindings) and the pointer
+  // root focus are not real changes.
+  if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer) return;
+  if (e.type == FocusIn) {
+    if (f.detail == NotifyVirtual || f.detail == NotifyNonlinearVirtual) return;
+    user::on_focus_in(f.window);
+  } else {
+    user::on_focus_out(f.window);
+  }
+}
+
+void on_configure(XEvent& e) {
+  if (top_level_of(e.xconfigure.window) == e.xconfigure.window &&
+      e.xconfigure.window == e.xconfigure.event)
+    user::on_configure(e.xconfigure.window);
+}
+
+void on_reparent(XEvent& e) {
+  const XReparentEvent& r = e.xreparent;
+  if (top_level_of(r.window) == r.window) {
+    remember_frame(r.window, r.parent);
+    user::on_configure(r.window);
+  }
+}
+
+void on_unmap(XEvent& e) { user::on_unmapped(e.xunmap.window); }
+
+void on_property(XEvent& e) {
+  const XPropertyEvent& p = e.xproperty;
+  note_event_time(p.time);
+  const Atoms& a = atoms();
+  if (p.window == root()) {
+    if (p.atom == a.net_workarea || p.atom == a.net_current_desktop) refresh_monitors();
+    return;
+  }
+  if (p.atom == a.net_frame_extents) {
+    RECT ext;
+    if (read_frame_extents(p.window, &ext)) user::on_frame_extents(p.window, ext);
+  } else if (p.atom == a.wm_state) {
+    user::on_wm_state(p.window);
+  }
+}
+
+void on_client_message(XEvent& e) {
+  XClientMessageEvent& c = e.xclient;
+  const Atoms& a = atoms();
+  if (c.message_type != a.wm_protocols || c.format != 32) return;
+  Atom protocol = static_cast<Atom>(c.data.l[0]);
+  if (protocol == a.wm_delete_window) {
+    note_event_time(static_cast<Time>(c.data.l[1]));
+    user::on_close_request(c.window);
+  } else if (protocol == a.net_wm_ping) {
+    c.window = root();
+    XSendEvent(display(), root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  }
+}
+
+void on_selection_request(XEvent& e) { handle_selection_request(e.xselectionrequest); }
+void on_selection_clear(XEvent& e) { handle_selection_clear(e.xselectionclear); }
+void on_mapping(XEvent& e) { XRefreshKeyboardMapping(&e.xmapping); }
+
+using Handler = void (*)(XEvent&);
+constexpr auto kHandlers = [] {
+  std::array<Handler, LASTEvent> h{};
+  h[Expose] = on_expose;
+  h[ButtonPress] = on_button;
+  h[ButtonRelease] = on_button;
+  h[MotionNotify] = on_motion;
+  h[KeyPress] = on_key;
+  h[KeyRelease] = on_key;
+  h[FocusIn] = on_focus;
+  h[FocusOut] = on_focus;
+  h[ConfigureNotify] = on_configure;
+  h[ReparentNotify] = on_reparent;
+  h[UnmapNotify] = on_unmap;
+  h[PropertyNotify] = on_property;
+  h[ClientMessage] = on_client_message;
+  h[SelectionRequest] = on_selection_request;
+  h[SelectionClear] = on_selection_clear;
+  h[MappingNotify] = on_mapping;
+  return h;
+}();
+
+}  // namespace
+
+bool events_pending() {
+  Display* d = display();
+  return d && XPending(d) > 0;
+}
+
+void dispatch_events() {
+  Display* d = display();
+  if (!d) return;
+  while (XPending(d) > 0) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (XFilterEvent(&e, None)) continue;
+    int base = randr_event_base();
+    if (base >= 0 && (e.type == base + RRScreenChangeNotify || e.type == base + RRNotify)) {
+      XRRUpdateConfiguration(&e);
+      refresh_monitors();
+      continue;
+    }
+    if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e);
+  }
+  user::on_events_drained();
+}
+
+}  // namespace x11
