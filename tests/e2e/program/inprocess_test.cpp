@@ -1,0 +1,192 @@
+// The probe dialog in this process, on the test's X server: what OnInitDialog sets up,
+// how OnCtlColor answers each kind of request, and the live GDI objects through a whole
+// long probe, counted at every sampling tick: they must not grow, however many times
+// the swatch and the labels have been repainted with new brushes. Input comes from a
+// child process (inprocess_driver) through XTest.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "probe/globals.h"
+#include "probe/probe_dlg.h"
+
+extern char** environ;
+
+namespace {
+
+int g_failures = 0;
+
+#define CHECK(cond)                                                   \
+  do {                                                                \
+    if (!(cond)) {                                                    \
+      std::fprintf(stderr, "%s:%d: FAIL: %s\n", __FILE__, __LINE__, #cond); \
+      ++g_failures;                                                   \
+    }                                                                 \
+  } while (0)
+
+DWORD LiveGdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+
+// The dialog as the program runs it, with checks at its first message and a count of
+// GDI objects whenever a tick arrives.
+class CheckedDlg : public CProbeDlg {
+ public:
+  std::vector<DWORD> counts;
+
+  BOOL PreTranslateMessage(MSG* pMsg) override {
+    if (!m_checked) {
+      m_checked = true;
+      CheckShown();
+    }
+    if (pMsg->message == WM_TIMER) counts.push_back(LiveGdiObjects());
+    return CProbeDlg::PreTranslateMessage(pMsg);
+  }
+
+ protected:
+  BOOL OnInitDialog() override {
+    BOOL result = CProbeDlg::OnInitDialog();
+    CHECK(result == TRUE);
+    CheckInitialised();
+    return result;
+  }
+
+ private:
+  void CheckInitialised() {
+    // The system menu ends with a separator and the About entry.
+    HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    CHECK(menu != nullptr);
+    const int n = ::GetMenuItemCount(menu);
+    CHECK(n >= 2);
+    CHECK(::GetMenuState(menu, n - 2, MF_BYPOSITION) & MF_SEPARATOR);
+    CHECK(::GetMenuItemID(menu, n - 1) == IDM_ABOUTBOX);
+    char text[128] = "";
+    ::GetMenuString(menu, n - 1, text, sizeof text, MF_BYPOSITION);
+    CHECK(std::string(text) == "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)...");
+    // The icons, the cursor and the first brushes.
+    CHECK(m_hIcon != nullptr);
+    CHECK(reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_BIG, 0)) == m_hIcon);
+    CHECK(reinterpret_cast<HICON>(SendMessage(WM_GETICON, ICON_SMALL, 0)) == m_hIcon);
+    CHECK(g_hProbeCursor != nullptr);
+    CHECK(g_brSwatch.GetSafeHandle() != nullptr);
+    CHECK(g_brLabel.GetSafeHandle() != nullptr);
+    // The bars: 0 in a range of 0 to 255.
+    for (CProgressCtrl* bar : {&m_progRed, &m_progGreen, &m_progBlue}) {
+      CHECK(bar->SendMessage(PBM_GETRANGE, TRUE, 0) == 0);
+      CHECK(bar->SendMessage(PBM_GETRANGE, FALSE, 0) == 255);
+      CHECK(bar->SendMessage(PBM_GETPOS, 0, 0) == 0);
+    }
+  }
+
+  void CheckShown() {
+    CHECK(::GetFocus() == m_btnOk.m_hWnd);
+    CHECK(g_nRadix == 10);
+    CheckColourRequests();
+  }
+
+  // Each kind of colour request, sent as the controls send them.
+  void CheckColourRequests() {
+    HDC dc = ::GetDC(m_hWnd);
+    auto request = [&](UINT msg, CWnd& control) {
+      ::SetBkColor(dc, RGB(1, 2, 3));
+      return reinterpret_cast<HBRUSH>(
+          SendMessage(msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control.m_hWnd)));
+    };
+    const DWORD before = LiveGdiObjects();
+    // The swatch as an editable edit: a brush of the last reading (white at start),
+    // held by g_brSwatch, and the same background colour.
+    HBRUSH swatch = request(WM_CTLCOLOREDIT, m_editSwatch);
+    CHECK(swatch == static_cast<HBRUSH>(g_brSwatch.GetSafeHandle()));
+    CHECK(::GetBkColor(dc) == 0x00FFFFFF);
+    // The labels, on their colours, all through g_brLabel.
+    const struct {
+      CStatic* label;
+      COLORREF colour;
+    } labels[] = {{&m_labelRed, RGB(255, 0, 0)},
+                  {&m_labelGreen, RGB(0, 255, 0)},
+                  {&m_labelBlue, RGB(0, 0, 255)}};
+    for (const auto& l : labels) {
+      HBRUSH b = request(WM_CTLCOLORSTATIC, *l.label);
+      CHECK(b == static_cast<HBRUSH>(g_brLabel.GetSafeHandle()));
+      CHECK(::GetBkColor(dc) == l.colour);
+    }
+    // Everything else takes the default: another edit asking as an edit, the swatch
+    // asking as a static, the read-only edits, the buttons, the dialog itself.
+    HBRUSH heldSwatch = static_cast<HBRUSH>(g_brSwatch.GetSafeHandle());
+    HBRUSH heldLabel = static_cast<HBRUSH>(g_brLabel.GetSafeHandle());
+    const struct {
+      UINT msg;
+      CWnd* control;
+    } others[] = {{WM_CTLCOLOREDIT, &m_editColor},   {WM_CTLCOLORSTATIC, &m_editSwatch},
+                  {WM_CTLCOLORSTATIC, &m_editColor}, {WM_CTLCOLORSTATIC, &m_editPosition},
+                  {WM_CTLCOLORSTATIC, &m_picProbe},  {WM_CTLCOLORBTN, &m_btnRadix},
+                  {WM_CTLCOLORBTN, &m_btnOk},        {WM_CTLCOLORDLG, this}};
+    for (const auto& o : others) {
+      HBRUSH b = request(o.msg, *o.control);
+      CHECK(b != heldSwatch && b != heldLabel);
+    }
+    CHECK(g_brSwatch.GetSafeHandle() == heldSwatch);
+    CHECK(g_brLabel.GetSafeHandle() == heldLabel);
+    // A hundred more requests replace the brushes without keeping any.
+    for (int i = 0; i < 100; ++i) {
+      request(WM_CTLCOLOREDIT, m_editSwatch);
+      request(WM_CTLCOLORSTATIC, m_labelGreen);
+    }
+    CHECK(LiveGdiObjects() == before);
+    ::ReleaseDC(m_hWnd, dc);
+  }
+
+  bool m_checked = false;
+};
+
+class InProcessTestApp : public CWinApp {
+ public:
+  InProcessTestApp() : CWinApp(nullptr) {}
+  BOOL InitInstance() override;
+};
+
+InProcessTestApp theTestApp __attribute__((init_priority(TINCTRA_INIT_APP)));
+
+BOOL InProcessTestApp::InitInstance() {
+  std::string driver = INPROCESS_DRIVER, wintext = WINTEXT_BINARY;
+  char* argv[] = {driver.data(), wintext.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+
+  CheckedDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+
+  int status = 0;
+  waitpid(pid, &status, 0);
+  CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  const auto& c = dlg.counts;
+  std::fprintf(stderr, "%zu ticks; live GDI objects at each:", c.size());
+  for (DWORD n : c) std::fprintf(stderr, " %lu", static_cast<unsigned long>(n));
+  std::fprintf(stderr, "\n");
+  const size_t kWarmUp = 3;
+  CHECK(c.size() >= 40);
+  for (size_t i = kWarmUp; i < c.size(); ++i) {
+    if (c[i] > c[kWarmUp]) {
+      std::fprintf(stderr, "tick %zu holds %lu objects, tick %zu held %lu\n", i,
+                   static_cast<unsigned long>(c[i]), kWarmUp,
+                   static_cast<unsigned long>(c[kWarmUp]));
+      CHECK(c[i] <= c[kWarmUp]);
+      break;
+    }
+  }
+  // Between requests each brush object holds exactly one brush.
+  CHECK(g_brSwatch.GetSafeHandle() != nullptr);
+  CHECK(g_brLabel.GetSafeHandle() != nullptr);
+  std::fprintf(stderr, g_failures ? "FAILED\n" : "PASSED\n");
+  std::fflush(stderr);
+  std::exit(g_failures ? 1 : 0);
+}
+
+}  // namespace
