@@ -1,0 +1,93 @@
+// Shared parts of the GDI tests on a real X server: a window of another program (its
+// own connection, its patches drawn with raw Xlib as any program would), a window of
+// ours on the layer's shared connection, and DCs made through the seam the window core
+// uses (gdi::create_window_dc), so that the tests need no window code of the core.
+#pragma once
+
+// gtest first: Xlib's macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// clang-format on
+
+#include <vector>
+
+#include "platform/api/windows.h"
+#include "platform/gdi/dc_internal.h"
+#include "platform/x11/x11_connection.h"
+
+namespace gdi_test {
+
+// An override-redirect window (no frame, placed exactly, mapped at once) on `dpy`,
+// filled with `background`; waits until it is viewable.
+inline Window make_window(Display* dpy, int x, int y, int w, int h, unsigned long background) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = background;
+  Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(w),
+                             static_cast<unsigned>(h), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(dpy, win);
+  XSync(dpy, False);
+  for (int i = 0; i < 200; ++i) {
+    XWindowAttributes wa;
+    if (XGetWindowAttributes(dpy, win, &wa) && wa.map_state == IsViewable) break;
+    XSync(dpy, False);
+  }
+  return win;
+}
+
+// The pixel value of full-scale channels of the default visual, e.g. pure red.
+inline unsigned long pixel(Display* dpy, bool r, bool g, bool b) {
+  Visual* v = DefaultVisual(dpy, DefaultScreen(dpy));
+  return (r ? v->red_mask : 0) | (g ? v->green_mask : 0) | (b ? v->blue_mask : 0);
+}
+
+// Another program: its own connection, one window of patches.
+struct OtherProgram {
+  Display* dpy = XOpenDisplay(nullptr);
+  Window win = 0;
+  ~OtherProgram() {
+    if (dpy) XCloseDisplay(dpy);
+  }
+  void fill(int x, int y, int w, int h, unsigned long px) {
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    XSetForeground(dpy, gc, px);
+    XFillRectangle(dpy, win, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFreeGC(dpy, gc);
+    XSync(dpy, False);
+  }
+};
+
+// A DC for an X window at root position (x, y), client size w x h, as GetDC makes it.
+inline HDC window_dc(unsigned long win, int x, int y, int w, int h, bool own) {
+  return gdi::create_window_dc(nullptr, win, RECT{0, 0, w, h}, RECT{x, y, x + w, y + h}, own);
+}
+
+// The desktop's DC: client coordinates are the root's.
+inline HDC screen_dc() {
+  Display* dpy = x11::display();
+  int w = DisplayWidth(dpy, DefaultScreen(dpy)), h = DisplayHeight(dpy, DefaultScreen(dpy));
+  return gdi::create_window_dc(nullptr, x11::root(), RECT{0, 0, w, h}, RECT{0, 0, w, h}, false);
+}
+
+// The colour of a pixel read straight from the server on our connection (after XSync),
+// independent of GetPixel: for checking what drawing calls produced.
+inline COLORREF raw_pixel(Window win, int x, int y) {
+  Display* dpy = x11::display();
+  XSync(dpy, False);
+  XImage* im = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!im) return CLR_INVALID;
+  unsigned long p = XGetPixel(im, 0, 0);
+  auto scale = [](unsigned long px, unsigned long mask) {
+    int shift = __builtin_ctzl(mask);
+    unsigned long max = mask >> shift;
+    return static_cast<unsigned>((((px & mask) >> shift) * 255 + max / 2) / max);
+  };
+  COLORREF c = RGB(scale(p, im->red_mask), scale(p, im->green_mask), scale(p, im->blue_mask));
+  XDestroyImage(im);
+  return c;
+}
+
+}  // namespace gdi_test
