@@ -59,4 +59,8 @@ class CDialog : public CWnd {
   bool m_bInInitDialog = false;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void RunModalLoop(unsigned long tempMark);
+  LPCDLGTEMPLATE m_lpRunTemplate = nullptr;  // the template of the run in progress
 };

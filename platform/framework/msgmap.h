@@ -126,19 +126,23 @@ struct AFX_MSGMAP {
   static const AFX_MSGMAP* GetThisMessageMap(); \
   const AFX_MSGMAP* GetMessageMap() const override;
 
+// clang-format off
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
   const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
     typedef theClass ThisClass;                                                     \
     typedef baseClass TheBaseClass;                                                 \
+    static_assert(std::is_base_of<TheBaseClass, ThisClass>::value,                  \
+                  "a message map's base map must be its base class's");             \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                       \
-  { 0, 0, 0, 0, nullptr }                                                                       \
-  }                                                                                             \
-  ;                                                                                             \
-  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                                           \
+#define END_MESSAGE_MAP()                                                           \
+      {0, 0, 0, 0, nullptr}                                                         \
+    };                                                                              \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap,         \
+                                          &_messageEntries[0]};                     \
+    return &messageMap;                                                             \
   }
+// clang-format on
 
 #define TINCTRA_MSG_ENTRY(msg, thunk, memberFxn) \
   {(msg), 0, 0, 0, &::tinctra::fw::thunk<ThisClass, &ThisClass::memberFxn>},

@@ -1,1 +1,0 @@
-// Placeholder until the framework lands; its owner removes this file.
