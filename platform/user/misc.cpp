@@ -8,9 +8,6 @@
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
-namespace gdi {
-int live_object_count();  // GDI's count of its live objects
-}
 
 namespace user {
 
