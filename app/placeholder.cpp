@@ -1,1 +1,0 @@
-// Placeholder until the program lands; its owner removes this file.
