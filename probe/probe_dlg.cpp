@@ -192,6 +192,8 @@ HBRUSH CProbeDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
   if (nCtlColor == CTLCOLOR_EDIT) {
     // After an invalid reading g_crSample is CLR_INVALID; it is passed on as it is.
+    // The layer paints such a brush and background with the value's low 24 bits, so
+    // the swatch shows its "Color Invalid." on white, as the dialog looked at start.
     if (id != m_editSwatch.GetDlgCtrlID()) return hbr;
     return answer(g_brSwatch, g_crSample);
   }

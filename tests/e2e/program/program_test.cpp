@@ -217,8 +217,10 @@ TEST_F(ProgramTest, TitleBarIsInvalidUntilTheNextValidReading) {
                   CountColour(screen_, t.Rect(bar), 0, kBlue),
               0);
   }
-  // The swatch's own frame of the invalid reading is still a drawn control.
-  EXPECT_GT(t.Rect(kIdSwatch).width, 0);
+  // The swatch of an invalid reading: its words on white (a brush of CLR_INVALID paints
+  // with the low 24 bits of the value).
+  auto swatch = t.Rect(kIdSwatch);
+  EXPECT_GT(CountColour(screen_, swatch, 3, kWhite), (swatch.width - 6) * (swatch.height - 6) / 2);
   screen_.Move(patches.cx(3), patches.cy());
   ASSERT_TRUE(WaitReadingAt(t, patches.cx(3), patches.cy()));
   EXPECT_TRUE(t.WaitText(kIdColor, " 18 :  52 :  86"));
