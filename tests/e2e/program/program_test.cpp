@@ -403,6 +403,12 @@ const EndingCase kEndings[] = {
     {"Escape", [](Screen& s, Tinctra&) { s.Key("Escape"); }},
     {"Alt+F4", [](Screen& s, Tinctra&) { s.Key("F4", {"Alt_L"}); }},
     {"close button", PressCloseButton},
+    {"system menu Close",
+     [](Screen& s, Tinctra&) {
+       s.Key("space", {"Alt_L"});
+       std::this_thread::sleep_for(300ms);
+       s.Key("c");
+     }},
 };
 
 TEST_F(ProgramTest, EveryWayOfEndingEndsTheProcess) {
@@ -417,7 +423,8 @@ TEST_F(ProgramTest, EveryWayOfEndingEndsTheProcess) {
 
 TEST_F(ProgramTest, KeysEndTheDialogDuringAProbe) {
   for (const auto& c : kEndings) {
-    if (std::string(c.what) == "OK click" || std::string(c.what) == "close button") continue;
+    const std::string what = c.what;
+    if (what != "Enter" && what != "Escape" && what != "Alt+F4") continue;
     SCOPED_TRACE(c.what);
     Tinctra t(screen_);
     ASSERT_TRUE(t.started());
