@@ -1,0 +1,156 @@
+// Icon pictures and cursors over XRender; see x11_image.h.
+#include "platform/x11/x11_image.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/x11/x11_connection.h"
+
+namespace x11::image {
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  Pixmap pixmap = 0;
+  Picture picture = 0;  // ARGB32, premultiplied as XRender wants it
+};
+
+struct Images {
+  Display* dpy = nullptr;
+  bool render = false;
+  XRenderPictFormat* argb = nullptr;
+  XRenderPictFormat* screen = nullptr;
+  std::vector<Image> images;
+};
+
+Images* images() {
+  static Images* s = [] {
+    auto* im = new Images;  // process lifetime, like the icons that use it
+    im->dpy = x11::display();
+    if (!im->dpy) return im;
+    int event_base, error_base;
+    im->render = XRenderQueryExtension(im->dpy, &event_base, &error_base);
+    if (im->render) {
+      im->argb = XRenderFindStandardFormat(im->dpy, PictStandardARGB32);
+      im->screen = XRenderFindVisualFormat(im->dpy, DefaultVisual(im->dpy, x11::screen()));
+      im->render = im->argb && im->screen;
+    }
+    return im;
+  }();
+  return s->dpy && s->render ? s : nullptr;
+}
+
+uint32_t premultiply(uint32_t p) {
+  uint32_t a = p >> 24;
+  if (a == 255) return p;
+  auto ch = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
+}
+
+// An ARGB32 picture of the pixels, and the pixmap behind it.
+bool make_picture(Images* s, int width, int height, const uint32_t* argb, Pixmap* pixmap,
+                  Picture* picture) {
+  if (width <= 0 || height <= 0 || !argb) return false;
+  Display* dpy = s->dpy;
+  Pixmap pm = XCreatePixmap(dpy, x11::root(), static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 32);
+  // The image's memory is ours (a vector); Xlib must not free it.
+  std::vector<uint32_t> data(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (size_t i = 0; i < data.size(); ++i) data[i] = premultiply(argb[i]);
+  XImage* im =
+      XCreateImage(dpy, nullptr, 32, ZPixmap, 0, reinterpret_cast<char*>(data.data()),
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
+  if (!im) {
+    XFreePixmap(dpy, pm);
+    return false;
+  }
+  im->byte_order = LSBFirst;  // the vector holds host-order 32-bit values
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  im->byte_order = MSBFirst;
+#endif
+  GC gc = XCreateGC(dpy, pm, 0, nullptr);
+  XPutImage(dpy, pm, gc, im, 0, 0, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  XFreeGC(dpy, gc);
+  im->data = nullptr;
+  XDestroyImage(im);
+  *pixmap = pm;
+  *picture = XRenderCreatePicture(dpy, pm, s->argb, 0, nullptr);
+  return true;
+}
+
+}  // namespace
+
+int upload(int width, int height, const uint32_t* argb) {
+  Images* s = images();
+  if (!s) return -1;
+  Image image;
+  image.width = width;
+  image.height = height;
+  if (!make_picture(s, width, height, argb, &image.pixmap, &image.picture)) return -1;
+  s->images.push_back(image);
+  return static_cast<int>(s->images.size()) - 1;
+}
+
+void draw(unsigned long drawable, const RECT& clip, int id, int x, int y, int cx, int cy,
+          bool opaque) {
+  Images* s = images();
+  if (!s || id < 0 || id >= static_cast<int>(s->images.size()) || !drawable) return;
+  if (clip.right <= clip.left || clip.bottom <= clip.top || cx <= 0 || cy <= 0) return;
+  const Image& image = s->images[static_cast<size_t>(id)];
+  Display* dpy = s->dpy;
+  Picture dst = XRenderCreatePicture(dpy, drawable, s->screen, 0, nullptr);
+  XRectangle r;
+  r.x = static_cast<short>(clip.left);
+  r.y = static_cast<short>(clip.top);
+  r.width = static_cast<unsigned short>(clip.right - clip.left);
+  r.height = static_cast<unsigned short>(clip.bottom - clip.top);
+  XRenderSetPictureClipRectangles(dpy, dst, 0, 0, &r, 1);
+  bool scaled = cx != image.width || cy != image.height;
+  if (scaled) {
+    // Destination pixel (u, v) samples source (u * w / cx, v * h / cy), nearest pixel.
+    XTransform t{};
+    t.matrix[0][0] = XDoubleToFixed(static_cast<double>(image.width) / cx);
+    t.matrix[1][1] = XDoubleToFixed(static_cast<double>(image.height) / cy);
+    t.matrix[2][2] = XDoubleToFixed(1.0);
+    XRenderSetPictureTransform(dpy, image.picture, &t);
+    XRenderSetPictureFilter(dpy, image.picture, FilterNearest, nullptr, 0);
+  }
+  // Src into a destination without alpha drops the source's alpha: the colours as they
+  // are, the transparent pixels (0) black, as the colour image alone draws.
+  XRenderComposite(dpy, opaque ? PictOpSrc : PictOpOver, image.picture, None, dst, 0, 0, 0, 0, x, y,
+                   static_cast<unsigned>(cx), static_cast<unsigned>(cy));
+  if (scaled) {
+    XTransform identity{};
+    identity.matrix[0][0] = identity.matrix[1][1] = identity.matrix[2][2] = XDoubleToFixed(1.0);
+    XRenderSetPictureTransform(dpy, image.picture, &identity);
+  }
+  XRenderFreePicture(dpy, dst);
+}
+
+unsigned long create_cursor(int width, int height, const uint32_t* argb, int hot_x, int hot_y) {
+  Images* s = images();
+  if (!s) return 0;
+  Pixmap pm;
+  Picture pic;
+  if (!make_picture(s, width, height, argb, &pm, &pic)) return 0;
+  if (hot_x < 0 || hot_x >= width) hot_x = 0;
+  if (hot_y < 0 || hot_y >= height) hot_y = 0;
+  Cursor c =
+      XRenderCreateCursor(s->dpy, pic, static_cast<unsigned>(hot_x), static_cast<unsigned>(hot_y));
+  XRenderFreePicture(s->dpy, pic);
+  XFreePixmap(s->dpy, pm);
+  return c;
+}
+
+unsigned long font_cursor(unsigned shape) {
+  Display* dpy = x11::display();
+  return dpy ? XCreateFontCursor(dpy, shape) : 0;
+}
+
+}  // namespace x11::image
