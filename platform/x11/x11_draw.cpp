@@ -4,13 +4,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/x11/backend.h"
 #include "platform/x11/x11_connection.h"
 
 namespace x11::draw {
@@ -31,10 +31,6 @@ struct State {
   // Pixel values of a visual that is not true colour, asked of the server once each.
   std::unordered_map<unsigned long, unsigned long> colormap_pixels;
   std::unordered_map<unsigned long, COLORREF> colormap_colors;
-  // Monitors in root coordinates, and the root size they were read at.
-  bool monitors_known = false;
-  int monitors_width = 0, monitors_height = 0;
-  std::vector<RECT> monitors;
 };
 
 State* state() {
@@ -246,39 +242,20 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
   return c;
 }
 
+// The window core keeps the monitor list, refreshed when RandR reports a change, so a
+// read costs no request of its own for it.
 bool on_a_monitor(int root_x, int root_y) {
-  State* s = state();
-  if (!s) return false;
-  int w = screen_width(), h = screen_height();
-  if (root_x < 0 || root_y < 0 || root_x >= w || root_y >= h) return false;
-  // The list is read again when the root changes size (a RandR reconfiguration seen by
-  // Xlib) or when told to; otherwise a read costs no request of its own.
-  if (!s->monitors_known || s->monitors_width != w || s->monitors_height != h) {
-    s->monitors.clear();
-    int n = 0;
-    int event_base, error_base;
-    if (XRRQueryExtension(s->dpy, &event_base, &error_base)) {
-      x11::ErrorTrap trap;
-      if (XRRMonitorInfo* info = XRRGetMonitors(s->dpy, s->root, True, &n)) {
-        for (int i = 0; i < n; ++i)
-          s->monitors.push_back(
-              RECT{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height});
-        XRRFreeMonitors(info);
-      }
-    }
-    s->monitors_known = true;
-    s->monitors_width = w;
-    s->monitors_height = h;
-  }
-  if (s->monitors.empty()) return true;
-  for (const RECT& m : s->monitors)
-    if (inside(m, root_x, root_y)) return true;
+  if (!state()) return false;
+  if (root_x < 0 || root_y < 0 || root_x >= screen_width() || root_y >= screen_height())
+    return false;
+  const std::vector<x11::Monitor>& list = x11::monitors();
+  if (list.empty()) return true;
+  for (const x11::Monitor& m : list)
+    if (inside(m.rect, root_x, root_y)) return true;
   return false;
 }
 
-void forget_monitors() {
-  if (State* s = state()) s->monitors_known = false;
-}
+void forget_monitors() { x11::refresh_monitors(); }
 
 void flush() {
   if (State* s = state()) XFlush(s->dpy);

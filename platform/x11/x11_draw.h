@@ -38,8 +38,8 @@ void draw_wide_line(unsigned long drawable, const RECT& clip, int x0, int y0, in
 // drawable's own visual.
 COLORREF read_pixel(unsigned long drawable, int x, int y);
 
-// Whether a root point lies on a monitor (RandR); the whole root counts as one monitor
-// when RandR reports none. The list is cached; forget_monitors() drops it.
+// Whether a root point lies on a monitor (the window core's RandR list; the whole root
+// when RandR reports none). forget_monitors() reads the list again at once.
 bool on_a_monitor(int root_x, int root_y);
 void forget_monitors();
 

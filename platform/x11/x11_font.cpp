@@ -74,6 +74,10 @@ FcPattern* request(const std::string& family, double pixels, long weight, bool i
   FcPatternAddDouble(p, FC_PIXEL_SIZE, pixels);
   FcPatternAddInteger(p, FC_WEIGHT, fc_weight(weight));
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  // The program's texts are Japanese: among the fonts that could stand in for a face or
+  // show a character it lacks, prefer those made for Japanese, so that kanji never come
+  // out in a Chinese font's shapes.
+  FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
   return p;
 }
 
