@@ -45,4 +45,20 @@ unsigned long long x_round_trips();
 unsigned long native_window(HWND hwnd);
 HWND foreign_window(unsigned long xid);
 
+// ---------------------------------------------------------------- dialogs and help
+// Whether EndDialog has been called for `dialog` (and with which result): a modal loop
+// of the framework's own runs until this says so.
+bool dialog_end_requested(HWND dialog, INT_PTR* result);
+
+// The last request made of the help engine through WinHelp (which always fails here:
+// the platform has none), for tests; false when WinHelp has not been called.
+struct HelpRequest {
+  HWND hwnd = nullptr;
+  std::string file;
+  UINT command = 0;
+  ULONG_PTR data = 0;
+  int count = 0;  // WinHelp calls so far
+};
+bool last_help_request(HelpRequest* out);
+
 }  // namespace tinctra
