@@ -8,7 +8,6 @@
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
-
 namespace user {
 
 // _NET_WM_ICON holds every size we have, each as width, height, then ARGB rows.

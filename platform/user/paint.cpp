@@ -9,6 +9,9 @@
 
 namespace user {
 
+void caret_before_paint(HWND h);
+void caret_after_paint(HWND h);
+
 namespace {
 
 void invalidate(Window* w, const RECT* rect, bool erase) {
@@ -99,6 +102,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   w->needs_paint = false;
   w->erase = false;
   ps->rcPaint = update;
+  user::caret_before_paint(hwnd);
   user::NativeTarget t;
   if (!user::native_target(hwnd, &t)) return nullptr;
   HDC dc = gdi::create_window_dc(hwnd, t.drawable, user::intersect(update, t.clip),
@@ -110,8 +114,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   if (ps && ps->hdc) gdi::destroy_window_dc(ps->hdc);
+  user::caret_after_paint(hwnd);
   return TRUE;
 }
 

@@ -16,6 +16,7 @@ namespace user {
 void next_generation();
 bool paint_message(const MessageFilter& filter, MSG* out);  // paint.cpp
 void validate_after_paint(HWND hwnd);                       // paint.cpp
+int64_t caret_blink(uint64_t now);                          // caret.cpp
 
 namespace {
 
@@ -38,6 +39,7 @@ void drain_x() {
 
 bool take(MSG* msg, const MessageFilter& filter, bool remove) {
   drain_x();
+  caret_blink(now_ms());
   if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;
   if (remove) {
     next_generation();
@@ -57,7 +59,10 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove) {
 void wait_for_input() {
   x11::flush();
   if (x11::events_pending()) return;
-  int64_t timeout = timers().timeout_ms(now_ms());
+  uint64_t now = now_ms();
+  int64_t timeout = timers().timeout_ms(now);
+  int64_t blink = caret_blink(now);
+  if (blink >= 0 && (timeout < 0 || blink < timeout)) timeout = blink;
   int fd = x11::connect() ? x11::connection_fd() : -1;
   if (fd < 0 && timeout < 0) {
     // No display and no timer: nothing can ever arrive. Do not spin.

@@ -189,6 +189,7 @@ void create_native(Window* w);
 void show_native(Window* w, bool show);
 void release_capture_of(HWND h);
 void focus_forget_window(HWND h);
+void caret_forget_window(HWND h);
 }  // namespace user
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -298,6 +299,7 @@ void send_ncdestroy_and_free(HWND h) {
   user::queue().forget_window(h);
   user::input_forget_window(h);
   user::paint_forget_window(h);
+  user::caret_forget_window(h);
   if (w->xid) user::g_by_xid.erase(w->xid);
   user::g_windows.erase(reinterpret_cast<uintptr_t>(h));
 }

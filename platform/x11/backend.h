@@ -54,7 +54,8 @@ void activate(Xid w, unsigned long time);  // _NET_ACTIVE_WINDOW, else the input
 void set_input_focus(Xid w);               // errors for an unviewable window are ignored
 Xid input_focus();                         // XGetInputFocus (one round trip)
 bool start_keyboard_move(Xid w);
-bool is_iconic(Xid w);  // reads WM_STATE
+bool is_iconic(Xid w);                                         // reads WM_STATE
+void invert_rect(Xid w, int x, int y, int width, int height);  // the caret: twice restores
 // Client rectangle of one of our top-level windows on the root, asked of the server.
 bool client_rect_on_root(Xid w, RECT* rect);
 

@@ -448,4 +448,18 @@ bool is_iconic(Xid w) {
 
 bool client_rect_on_root(Xid w, RECT* rect) { return foreign_rect(w, rect); }
 
+void invert_rect(Xid w, int x, int y, int width, int height) {
+  Display* d = display();
+  if (!d || width <= 0 || height <= 0) return;
+  static GC gc = nullptr;
+  if (!gc) {
+    XGCValues v{};
+    v.function = GXinvert;
+    v.plane_mask = AllPlanes;
+    v.subwindow_mode = ClipByChildren;
+    gc = XCreateGC(d, root(), GCFunction | GCPlaneMask | GCSubwindowMode, &v);
+  }
+  XFillRectangle(d, w, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
 }  // namespace x11

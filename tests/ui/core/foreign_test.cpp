@@ -1,0 +1,212 @@
+// WindowFromPoint, ScreenToClient, GetDC and GetPixel over another program's client
+// area, its title bar, the desktop and our own windows; a window that vanishes in the
+// middle of a tick; the round trips a tick costs; two monitors with the primary on
+// the right.
+#include <gtest/gtest.h>
+// X after gtest: Xlib's macros clash with gtest's names.
+#include <X11/Xlib.h>
+
+#include "harness.h"
+#include "platform/api/extensions.h"
+
+using namespace coretest;
+
+namespace {
+
+// One sampling tick, as the probe takes it.
+struct Tick {
+  POINT screen{}, client{};
+  HWND hwnd = nullptr;
+  HDC dc = nullptr;
+  COLORREF colour = 0;
+};
+Tick tick() {
+  Tick t;
+  GetCursorPos(&t.screen);
+  t.hwnd = WindowFromPoint(t.screen);
+  t.dc = GetDC(t.hwnd);
+  t.client = t.screen;
+  ScreenToClient(t.hwnd, &t.client);
+  t.colour = GetPixel(t.dc, t.client.x, t.client.y);
+  ReleaseDC(t.hwnd, t.dc);
+  return t;
+}
+
+// Another message retrieved: a new tick for the caches.
+void next_tick() {
+  PostMessage(nullptr, WM_USER, 0, 0);
+  MSG m;
+  PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+}
+
+TEST(CoreForeign, ClientAreaTitleBarAndDesktopOfOtherPrograms) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Window w = other.make_window(600 + off.x, 300 + off.y, 200, 150, 0x336699);
+  ASSERT_TRUE(w);
+
+  move_pointer(650 + off.x, 340 + off.y);
+  next_tick();
+  Tick in = tick();
+  EXPECT_EQ(in.hwnd, tinctra::foreign_window(w));
+  EXPECT_EQ(in.screen.x, 650);
+  EXPECT_EQ(in.client.x, 50);
+  EXPECT_EQ(in.client.y, 40);
+  EXPECT_NE(in.dc, nullptr);
+  EXPECT_EQ(in.colour, RGB(0x33, 0x66, 0x99));
+  RECT rc;
+  ASSERT_TRUE(GetClientRect(in.hwnd, &rc));
+  EXPECT_EQ(rc.right, 200);
+  EXPECT_EQ(rc.bottom, 150);
+
+  // The title bar: the framed client, the point above its client area, no colour.
+  move_pointer(650 + off.x, 290 + off.y);
+  next_tick();
+  Tick title = tick();
+  EXPECT_EQ(title.hwnd, tinctra::foreign_window(w));
+  EXPECT_EQ(title.client.y, -10);
+  EXPECT_EQ(title.colour, CLR_INVALID);
+
+  // The desktop: client coordinates are screen coordinates; the root's pixel is read.
+  move_pointer(1500 + off.x, 900 + off.y);
+  next_tick();
+  Tick desk = tick();
+  EXPECT_EQ(desk.hwnd, tinctra::foreign_window(DefaultRootWindow(display())));
+  EXPECT_EQ(desk.client.x, 1500);
+  EXPECT_EQ(desk.client.y, 900);
+  EXPECT_NE(desk.colour, CLR_INVALID);
+}
+
+TEST(CoreForeign, OurOwnWindowsDownToTheChild) {
+  HWND top = make_top_level(RECT{100, 100, 400, 300});
+  HWND child = make_child(top, 1, RECT{10, 10, 110, 60});
+  HWND hidden = make_child(top, 2, RECT{120, 10, 220, 60});
+  HWND disabled = make_child(top, 3, RECT{10, 100, 110, 150});
+  HWND transparent = make_child(top, 4, RECT{120, 100, 220, 150});
+  ShowWindow(hidden, SW_HIDE);
+  EnableWindow(disabled, FALSE);
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (h != transparent || m != WM_NCHITTEST) return false;
+    *r = HTTRANSPARENT;
+    return true;
+  };
+  pump_for(100);
+  EXPECT_EQ(WindowFromPoint(POINT{120, 120}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{230, 120}), top);  // hidden child: passed over
+  EXPECT_EQ(WindowFromPoint(POINT{120, 220}), top);  // disabled child: its parent
+  EXPECT_EQ(WindowFromPoint(POINT{230, 220}), top);  // HTTRANSPARENT: the window beneath
+  g_hook = nullptr;
+  POINT p{120, 120};
+  ScreenToClient(child, &p);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 10);
+  DestroyWindow(top);
+}
+
+TEST(CoreForeign, WindowGoneBetweenWindowFromPointAndGetDC) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Window w = other.make_window(600 + off.x, 300 + off.y, 200, 150, 0x00FF00);
+  move_pointer(650 + off.x, 340 + off.y);
+  next_tick();
+  POINT pt;
+  GetCursorPos(&pt);
+  HWND h = WindowFromPoint(pt);
+  ASSERT_EQ(h, tinctra::foreign_window(w));
+  other.destroy(w);
+  // Within the same tick what WindowFromPoint learnt is used; the read itself finds
+  // the window gone or reads what is there now, never crashes.
+  HDC dc = GetDC(h);
+  POINT c = pt;
+  ScreenToClient(h, &c);
+  COLORREF colour = GetPixel(dc, c.x, c.y);
+  EXPECT_NE(colour, RGB(0, 255, 0));
+  ReleaseDC(h, dc);
+  // In a later tick the handle is simply dead.
+  next_tick();
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_EQ(GetDC(h), nullptr);
+  POINT c2 = pt;
+  EXPECT_FALSE(ScreenToClient(h, &c2));
+  EXPECT_EQ(GetPixel(nullptr, 0, 0), CLR_INVALID);
+}
+
+TEST(CoreForeign, ATickOverAnotherProgramNeedsFewRoundTrips) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Window w = other.make_window(600 + off.x, 300 + off.y, 200, 150);
+  move_pointer(650 + off.x, 340 + off.y);
+  next_tick();
+  tick();  // learns what stays true (WM_STATE, the frame's client)
+  next_tick();
+  unsigned long long before = tinctra::x_round_trips();
+  POINT pt;
+  GetCursorPos(&pt);
+  HWND h = WindowFromPoint(pt);
+  HDC dc = GetDC(h);
+  ScreenToClient(h, &pt);
+  ReleaseDC(h, dc);
+  unsigned long long window_core = tinctra::x_round_trips() - before;
+  EXPECT_EQ(h, tinctra::foreign_window(w));
+  // The pixel read adds one more: six in all.
+  EXPECT_LE(window_core, 5u);
+  RecordProperty("window_core_round_trips", static_cast<int>(window_core));
+}
+
+TEST(CoreMonitors, PrimaryOnTheRightGivesNegativeCoordinatesOnTheLeft) {
+  ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+  MONITORINFO primary{sizeof primary, {}, {}, 0};
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTONULL), &primary));
+  EXPECT_EQ(primary.dwFlags, static_cast<DWORD>(MONITORINFOF_PRIMARY));
+  EXPECT_EQ(primary.rcMonitor.left, 0);
+  EXPECT_EQ(primary.rcMonitor.right, 960);
+  MONITORINFO left{sizeof left, {}, {}, 0};
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(POINT{-100, 10}, MONITOR_DEFAULTTONULL), &left));
+  EXPECT_EQ(left.dwFlags, 0u);
+  EXPECT_EQ(left.rcMonitor.left, -960);
+  EXPECT_EQ(left.rcMonitor.right, 0);
+  EXPECT_EQ(left.rcWork.left, -960);
+  EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -960);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 960);
+  EXPECT_EQ(MonitorFromPoint(POINT{5000, 10}, MONITOR_DEFAULTTONULL), nullptr);
+
+  Display* d = display();
+  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 100, 200);
+  XSync(d, False);
+  POINT pt;
+  GetCursorPos(&pt);
+  EXPECT_EQ(pt.x, -860);
+  EXPECT_EQ(pt.y, 200);
+
+  // Another program on the left monitor, and the desktop there.
+  OtherProgram other;
+  Window w = other.make_window(200, 300, 200, 150, 0x0000FF);
+  next_tick();
+  POINT in{-760 + 10, 300 + 20};
+  HWND h = WindowFromPoint(in);
+  EXPECT_EQ(h, tinctra::foreign_window(w));
+  ScreenToClient(h, &in);
+  EXPECT_EQ(in.x, 10);
+  EXPECT_EQ(in.y, 20);
+  HDC dc = GetDC(h);
+  EXPECT_EQ(GetPixel(dc, in.x, in.y), RGB(0, 0, 0xFF));
+  ReleaseDC(h, dc);
+  HDC screen = GetDC(nullptr);  // the screen DC: screen coordinates, negative on the left
+  EXPECT_EQ(GetPixel(screen, -760 + 10, 300 + 20), RGB(0, 0, 0xFF));
+  ReleaseDC(nullptr, screen);
+
+  // Our window placed on the left monitor lands there.
+  HWND top = make_top_level(RECT{-700, 100, -500, 200});
+  POINT o{0, 0};
+  ClientToScreen(top, &o);
+  EXPECT_EQ(o.x, -700);
+  int rx, ry;
+  Window child;
+  XTranslateCoordinates(d, tinctra::native_window(top), DefaultRootWindow(d), 0, 0, &rx, &ry,
+                        &child);
+  EXPECT_EQ(rx, 260);
+  EXPECT_EQ(ry, 100);
+  DestroyWindow(top);
+}
+
+}  // namespace

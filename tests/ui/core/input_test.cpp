@@ -1,0 +1,241 @@
+// Real input through XTest: hit testing down to the deepest child (with transparent
+// and disabled children passing the point on), double-clicks only for CS_DBLCLKS,
+// capture delivering the release over another program, keys and characters to the
+// focus with the X focus on the focused control, the cursor.
+#include <gtest/gtest.h>
+// X after gtest: Xlib's macros clash with gtest's names.
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+#include "harness.h"
+#include "platform/api/extensions.h"
+
+using namespace coretest;
+
+namespace {
+
+struct Screen {
+  POINT off = primary_origin();
+  // Root coordinates of a screen point.
+  int rx(int x) const { return x + off.x; }
+  int ry(int y) const { return y + off.y; }
+};
+
+std::vector<Seen> mouse_messages(HWND h) {
+  std::vector<Seen> out;
+  for (const Seen& s : seen()) {
+    if (s.hwnd == h && s.message >= WM_LBUTTONDOWN && s.message <= WM_MBUTTONDBLCLK)
+      out.push_back(s);
+  }
+  return out;
+}
+
+TEST(CoreInput, PressesGoToTheDeepestChildPastTransparentAndDisabledOnes) {
+  Screen s;
+  HWND top = make_top_level(RECT{200, 200, 500, 400});
+  HWND plain = make_child(top, 1, RECT{10, 10, 110, 60});
+  HWND inner = make_child(plain, 2, RECT{50, 20, 90, 40});
+  HWND transparent = make_child(top, 3, RECT{120, 10, 220, 60});
+  HWND disabled = make_child(top, 4, RECT{10, 100, 110, 150});
+  EnableWindow(disabled, FALSE);
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (h != transparent || m != WM_NCHITTEST) return false;
+    *r = HTTRANSPARENT;
+    return true;
+  };
+  pump_for(100);
+  struct Case {
+    int x, y;  // in top's client area
+    HWND want;
+    int cx, cy;  // the client coordinates the target gets
+  } cases[] = {
+      {20, 20, plain, 10, 10}, {65, 35, inner, 5, 5},     {150, 30, top, 150, 30},
+      {30, 120, top, 30, 120}, {250, 150, top, 250, 150},
+  };
+  for (const Case& c : cases) {
+    clear_seen();
+    click(s.rx(200 + c.x), s.ry(200 + c.y));
+    pump_until([&] { return mouse_messages(c.want).size() >= 2; }, 1000);
+    auto got = mouse_messages(c.want);
+    ASSERT_EQ(got.size(), 2u) << c.x << "," << c.y;
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(got[0].wParam & MK_LBUTTON, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(GET_X_LPARAM(got[0].lParam), c.cx);
+    EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), c.cy);
+    EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(got[1].wParam & MK_LBUTTON, 0u);
+    EXPECT_TRUE(mouse_messages(transparent).empty());
+    EXPECT_TRUE(mouse_messages(disabled).empty());
+  }
+  g_hook = nullptr;
+  DestroyWindow(top);
+}
+
+TEST(CoreInput, DoubleClickOnlyForClassesThatAskForIt) {
+  Screen s;
+  HWND top = make_top_level(RECT{200, 200, 500, 400});
+  HWND dbl = make_child(top, 1, RECT{10, 10, 110, 60}, "CoreRecorderDbl");
+  HWND plain = make_child(top, 2, RECT{150, 10, 250, 60});
+  pump_for(100);
+  auto messages = [](HWND h) {
+    std::vector<UINT> v;
+    for (const Seen& x : mouse_messages(h)) v.push_back(x.message);
+    return v;
+  };
+  clear_seen();
+  for (int i = 0; i < 3; ++i) click(s.rx(250), s.ry(230));
+  pump_until([&] { return messages(dbl).size() >= 6; }, 1000);
+  EXPECT_EQ(messages(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                              WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  clear_seen();
+  for (int i = 0; i < 2; ++i) click(s.rx(400), s.ry(230));
+  pump_until([&] { return messages(plain).size() >= 4; }, 1000);
+  EXPECT_EQ(messages(plain),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  // Two quick clicks far apart are two single clicks.
+  clear_seen();
+  click(s.rx(215), s.ry(215));
+  click(s.rx(300), s.ry(255));
+  pump_until([&] { return messages(dbl).size() >= 4; }, 1000);
+  auto far = messages(dbl);
+  EXPECT_EQ(std::count(far.begin(), far.end(), static_cast<UINT>(WM_LBUTTONDBLCLK)), 0);
+  DestroyWindow(top);
+}
+
+TEST(CoreInput, CaptureDeliversTheReleaseOverAnotherProgram) {
+  Screen s;
+  OtherProgram other;
+  Window foreign = other.make_window(s.rx(700), s.ry(300), 200, 150);
+  ASSERT_TRUE(foreign);
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  HWND probe = make_child(top, 1006, RECT{10, 10, 50, 50});
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (h == probe && m == WM_LBUTTONDOWN) SetCapture(top);
+    if (h == top && m == WM_LBUTTONUP) ReleaseCapture();
+    return false;
+  };
+  pump_for(100);
+  clear_seen();
+  move_pointer(s.rx(220), s.ry(220));
+  button(1, true);
+  ASSERT_TRUE(pump_until([&] { return GetCapture() == top; }, 1000));
+  move_pointer(s.rx(750), s.ry(350));  // over the other program
+  pump_for(50);
+  button(1, false);
+  ASSERT_TRUE(pump_until([&] { return !mouse_messages(top).empty(); }, 1000));
+  g_hook = nullptr;
+  auto got = mouse_messages(top);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 550);  // outside the client area
+  EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 150);
+  EXPECT_EQ(GetCapture(), nullptr);
+  auto top_msgs = seen_messages(top);
+  EXPECT_NE(std::find(top_msgs.begin(), top_msgs.end(), static_cast<UINT>(WM_CAPTURECHANGED)),
+            top_msgs.end());
+
+  // Without the capture the release over the other program is not ours.
+  clear_seen();
+  move_pointer(s.rx(220), s.ry(220));
+  button(1, true);
+  pump_for(50);
+  move_pointer(s.rx(750), s.ry(350));
+  button(1, false);
+  pump_for(150);
+  EXPECT_TRUE(mouse_messages(top).empty());
+  ASSERT_EQ(mouse_messages(probe).size(), 1u);
+  EXPECT_EQ(mouse_messages(probe)[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  DestroyWindow(top);
+}
+
+TEST(CoreInput, DestroyingTheCaptorReleasesTheGrab) {
+  Screen s;
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  HWND child = make_child(top, 1, RECT{10, 10, 50, 50});
+  EXPECT_EQ(SetCapture(child), nullptr);
+  EXPECT_EQ(SetCapture(top), child);  // the previous captor is reported...
+  clear_seen();
+  EXPECT_EQ(SetCapture(child), top);
+  auto m = seen_messages(top);  // ...and told
+  EXPECT_NE(std::find(m.begin(), m.end(), static_cast<UINT>(WM_CAPTURECHANGED)), m.end());
+  DestroyWindow(top);
+  EXPECT_EQ(GetCapture(), nullptr);
+  OtherProgram other;
+  int r = XGrabPointer(other.dpy(), DefaultRootWindow(other.dpy()), False, ButtonPressMask,
+                       GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+  EXPECT_EQ(r, GrabSuccess);  // our grab is gone
+  XUngrabPointer(other.dpy(), CurrentTime);
+  XSync(other.dpy(), False);
+}
+
+TEST(CoreInput, KeysAndCharactersGoToTheFocusedControl) {
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  HWND first = make_child(top, 1, RECT{10, 10, 50, 50});
+  HWND second = make_child(top, 2, RECT{60, 10, 100, 50});
+  SetFocus(first);
+  clear_seen();
+  EXPECT_EQ(SetFocus(second), first);
+  EXPECT_EQ(GetFocus(), second);
+  auto f = seen_messages(first);
+  auto g = seen_messages(second);
+  ASSERT_FALSE(f.empty());
+  EXPECT_EQ(f.back(), static_cast<UINT>(WM_KILLFOCUS));
+  ASSERT_FALSE(g.empty());
+  EXPECT_EQ(g.back(), static_cast<UINT>(WM_SETFOCUS));
+  // Other programs see the focused control: the X focus is on its window.
+  ASSERT_TRUE(pump_until(
+      [&] {
+        Window w;
+        int revert;
+        XGetInputFocus(display(), &w, &revert);
+        return w == tinctra::native_window(second);
+      },
+      2000));
+
+  clear_seen();
+  tap("a");
+  key("Shift_L", true);
+  tap("b");
+  key("Shift_L", false);
+  key("Alt_L", true);
+  tap("x");
+  key("Alt_L", false);
+  pump_until(
+      [&] {
+        auto v = seen_messages(second);
+        return std::count(v.begin(), v.end(), static_cast<UINT>(WM_SYSCHAR)) >= 1;
+      },
+      2000);
+  std::vector<std::pair<UINT, WPARAM>> got;
+  for (const Seen& x : seen()) {
+    if (x.hwnd == second && (x.message == WM_CHAR || x.message == WM_SYSCHAR ||
+                             x.message == WM_KEYDOWN || x.message == WM_SYSKEYDOWN))
+      got.push_back({x.message, x.wParam});
+  }
+  std::vector<std::pair<UINT, WPARAM>> want = {
+      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},           {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'B'},
+      {WM_CHAR, 'B'},    {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'},   {WM_SYSCHAR, 'x'}};
+  EXPECT_EQ(got, want);
+  for (const Seen& x : seen()) {
+    if (x.message == WM_SYSKEYDOWN && x.wParam == 'X') {
+      EXPECT_TRUE(x.lParam & (LPARAM(1) << 29));
+    }
+    if (x.message == WM_KEYUP) {
+      EXPECT_TRUE(x.lParam & (LPARAM(1) << 31));
+    }
+  }
+  DestroyWindow(top);
+}
+
+TEST(CoreInput, CursorShownIsTheCursorReturned) {
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  EXPECT_EQ(GetCursor(), arrow);  // before any SetCursor: our windows' arrow
+  HCURSOR other = LoadCursor(nullptr, IDC_IBEAM);
+  EXPECT_EQ(SetCursor(other), arrow);
+  EXPECT_EQ(GetCursor(), other);
+  EXPECT_EQ(SetCursor(arrow), other);
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+}  // namespace
