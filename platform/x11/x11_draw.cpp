@@ -245,9 +245,8 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
 // The window core keeps the monitor list, refreshed when RandR reports a change, so a
 // read costs no request of its own for it.
 bool on_a_monitor(int root_x, int root_y) {
+  // Points off the root need no test here: the read itself fails with BadMatch there.
   if (!state()) return false;
-  if (root_x < 0 || root_y < 0 || root_x >= screen_width() || root_y >= screen_height())
-    return false;
   const std::vector<x11::Monitor>& list = x11::monitors();
   if (list.empty()) return true;
   for (const x11::Monitor& m : list)

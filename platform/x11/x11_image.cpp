@@ -133,14 +133,47 @@ void draw(unsigned long drawable, const RECT& clip, int id, int x, int y, int cx
   XRenderFreePicture(dpy, dst);
 }
 
+namespace {
+// Without XRender: a two-colour cursor from 1-bit planes, opaque pixels as they are
+// light or dark, transparent ones left out.
+unsigned long pixmap_cursor(int width, int height, const uint32_t* argb, int hot_x, int hot_y) {
+  Display* dpy = x11::display();
+  if (!dpy || width <= 0 || height <= 0 || !argb) return 0;
+  int stride = (width + 7) / 8;
+  std::vector<char> source(static_cast<size_t>(stride * height), 0), mask(source.size(), 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = argb[y * width + x];
+      if ((p >> 24) < 128) continue;
+      int lum = static_cast<int>(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF));
+      char bit = static_cast<char>(1 << (x % 8));  // XYBitmap data is LSB first
+      mask[static_cast<size_t>(y * stride + x / 8)] |= bit;
+      if (lum >= 128 * 10) source[static_cast<size_t>(y * stride + x / 8)] |= bit;
+    }
+  Window root = x11::root();
+  Pixmap src = XCreateBitmapFromData(dpy, root, source.data(), static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height));
+  Pixmap msk = XCreateBitmapFromData(dpy, root, mask.data(), static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height));
+  XColor white{}, black{};
+  white.red = white.green = white.blue = 0xFFFF;
+  white.flags = black.flags = DoRed | DoGreen | DoBlue;
+  Cursor c = XCreatePixmapCursor(dpy, src, msk, &white, &black, static_cast<unsigned>(hot_x),
+                                 static_cast<unsigned>(hot_y));
+  XFreePixmap(dpy, src);
+  XFreePixmap(dpy, msk);
+  return c;
+}
+}  // namespace
+
 unsigned long create_cursor(int width, int height, const uint32_t* argb, int hot_x, int hot_y) {
+  if (hot_x < 0 || hot_x >= width) hot_x = 0;
+  if (hot_y < 0 || hot_y >= height) hot_y = 0;
   Images* s = images();
-  if (!s) return 0;
+  if (!s) return pixmap_cursor(width, height, argb, hot_x, hot_y);
   Pixmap pm;
   Picture pic;
   if (!make_picture(s, width, height, argb, &pm, &pic)) return 0;
-  if (hot_x < 0 || hot_x >= width) hot_x = 0;
-  if (hot_y < 0 || hot_y >= height) hot_y = 0;
   Cursor c =
       XRenderCreateCursor(s->dpy, pic, static_cast<unsigned>(hot_x), static_cast<unsigned>(hot_y));
   XRenderFreePicture(s->dpy, pic);
