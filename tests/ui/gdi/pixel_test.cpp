@@ -160,6 +160,43 @@ TEST_F(GdiPixel, OurOwnDrawingReadsBackOnThisVisual) {
   XDestroyWindow(dpy, mine);
 }
 
+TEST_F(GdiPixel, ChildWindowsAndWindowsOfAnotherDepth) {
+  // A child of another colour: read through the parent's DC (children are part of
+  // what it shows) and through the child's own.
+  Display* d = other.dpy;
+  Window child = XCreateSimpleWindow(d, other.win, 20, 20, 30, 30, 0, 0,
+                                     gdi_test::pixel(d, false, false, true));
+  XMapWindow(d, child);
+  XSync(d, False);
+  HDC parent_dc = gdi_test::window_dc(other.win, kX, kY, kW, kH, false);
+  HDC child_dc = gdi_test::window_dc(child, kX + 20, kY + 20, 30, 30, false);
+  EXPECT_EQ(GetPixel(parent_dc, 25, 25), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(parent_dc, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(child_dc, 5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(child_dc, 30, 5), CLR_INVALID);  // beyond the child's client area
+  gdi::destroy_window_dc(parent_dc);
+  gdi::destroy_window_dc(child_dc);
+
+  // A window with a 32-bit ARGB visual, as compositing-aware programs make them.
+  XVisualInfo vi;
+  if (!XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &vi)) GTEST_SKIP() << "no ARGB visual";
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.colormap = XCreateColormap(d, DefaultRootWindow(d), vi.visual, AllocNone);
+  a.border_pixel = 0;
+  a.background_pixel = 0xFFFF0010;  // opaque; red 255, green 0, blue 16
+  Window argb =
+      XCreateWindow(d, DefaultRootWindow(d), 600, 50, 40, 40, 0, 32, InputOutput, vi.visual,
+                    CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel, &a);
+  XMapRaised(d, argb);
+  XSync(d, False);
+  HDC argb_dc = gdi_test::window_dc(argb, 600, 50, 40, 40, false);
+  EXPECT_EQ(GetPixel(argb_dc, 10, 10), RGB(255, 0, 16));
+  gdi::destroy_window_dc(argb_dc);
+  XDestroyWindow(d, argb);
+  XFreeColormap(d, a.colormap);
+}
+
 // Last: it changes the monitor layout of this test's own server.
 TEST_F(GdiPixel, InvalidOffEveryMonitor) {
   if (screen_depth() != 24) GTEST_SKIP() << "layout checked once, on the default server";
