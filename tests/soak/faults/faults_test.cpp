@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -37,6 +38,9 @@ class FaultTest : public ::testing::Test {
 // Probes over one window of a known colour and waits for its reading.
 void ExpectReading(Screen& screen, Tinctra& t, unsigned long rgb) {
   Window w = screen.SolidWindow(1300, 300, 120, 120, rgb);
+  // Well past the double-click time since any earlier press on the probe: a second
+  // press there within it is a double-click, which starts nothing.
+  std::this_thread::sleep_for(700ms);
   t.StartProbe();
   screen.Move(1360, 360);
   bool hex = t.Text(wintext::kIdRadix) == "RGB(16)";
@@ -106,11 +110,11 @@ TEST_F(FaultTest, WindowsVanishingUnderTheProbe) {
 TEST_F(FaultTest, WindowOfAnotherDepth) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started()) << t.process().Stderr();
-  Window argb = screen_.SolidWindow(900, 600, 100, 100, 0x2040c0, 32);
+  Window argb = screen_.SolidWindow(1500, 700, 100, 100, 0x2040c0, 32);
   ASSERT_NE(argb, 0u) << "no 32-bit visual";
   t.StartProbe();
-  screen_.Move(950, 650);
-  EXPECT_TRUE(t.WaitText(wintext::kIdPosition, "950 x 650"));
+  screen_.Move(1550, 750);
+  EXPECT_TRUE(t.WaitText(wintext::kIdPosition, "1550 x 750"));
   EXPECT_TRUE(t.WaitText(wintext::kIdColor, Colour(0x2040c0)))
       << "over the ARGB window: \"" << t.Text(wintext::kIdColor) << "\"";
   screen_.Release();
@@ -244,7 +248,10 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
                     {"DISPLAY=" + display, std::string("HOME=") + home});
     Process ready({TINCTRA_TOOLS "/wm-ready"}, {"DISPLAY=" + display});
     ASSERT_TRUE(ready.Wait(20s).has_value());
-    Screen extra(display.c_str());
+    // The test's connection is closed before the server dies: Xlib ends any process
+    // whose connection breaks, and the test must live on to judge Tinctra.
+    auto connection = std::make_unique<Screen>(display.c_str());
+    Screen& extra = *connection;
     ASSERT_TRUE(extra.ok());
     extra.CloseStrayWindows();
     Tinctra t(extra, {"DISPLAY=" + display});
@@ -256,6 +263,7 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
       EXPECT_TRUE(t.WaitText(wintext::kIdColor, Colour(0x808080)));
       (void)w;
     }
+    connection.reset();
     server.Kill(c.signal);
     auto status = t.process().Wait(5s);
     ASSERT_TRUE(status.has_value()) << "Tinctra hangs without its X server";

@@ -12,7 +12,8 @@
 //   SOAK_CASE=capture  another of our windows takes the mouse capture mid-probe: the
 //                      ticks go on, also past a release that reaches the other window,
 //                      until a left-button release reaches the dialog.
-// SOAK_REPORT=FILE writes the long run's figures (resident size, counts) for bench/run.
+// SOAK_TICKS=N sets another number of ticks. SOAK_REPORT=FILE writes the long run's figures
+// (resident size, counts) for bench/run.
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
@@ -92,6 +93,7 @@ class SoakDlg : public CProbeDlg {
   BOOL PreTranslateMessage(MSG* pMsg) override {
     if (!m_started) {
       m_started = true;
+      m_tempMark = AfxTempObjectMark();
       std::string which = std::getenv("SOAK_CASE") ? std::getenv("SOAK_CASE") : "long";
       if (which == "capture") {
         CaptureTaken();
@@ -112,7 +114,9 @@ class SoakDlg : public CProbeDlg {
   }
 
  private:
-  // One round of the framework's modal loop for every message waiting.
+  // One round of the framework's modal loop for every message waiting, then its idle
+  // time: the temporary objects made since the soak began are freed, as the modal loop
+  // frees those of its run whenever its queue is empty.
   void PumpPending() {
     MSG msg;
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -121,6 +125,7 @@ class SoakDlg : public CProbeDlg {
         ::DispatchMessage(&msg);
       }
     }
+    AfxFreeTempObjects(m_tempMark);
   }
   // Pumps, waiting for messages, for `ms` milliseconds.
   void PumpFor(int ms) {
@@ -210,7 +215,7 @@ class SoakDlg : public CProbeDlg {
   void LongProbe() {
     CHECK(m_out.dpy != nullptr, "no display");
     const bool real_timer = std::getenv("SOAK_LONG") && std::strcmp(std::getenv("SOAK_LONG"), "0");
-    const int ticks = 10000;
+    const int ticks = std::getenv("SOAK_TICKS") ? std::atoi(std::getenv("SOAK_TICKS")) : 10000;
     m_out.Solid(1200, 200, 100, 100, 0xff0010);
     m_out.Solid(1300, 200, 100, 100, 0x123456);
     RECT dlg;
@@ -233,6 +238,7 @@ class SoakDlg : public CProbeDlg {
           MSG msg;
           while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
             bool tick = msg.message == WM_TIMER;
+            AfxFreeTempObjects(m_tempMark);
             if (!AfxGetApp()->PreTranslateMessage(&msg)) {
               ::TranslateMessage(&msg);
               ::DispatchMessage(&msg);
@@ -289,6 +295,7 @@ class SoakDlg : public CProbeDlg {
   }
 
   bool m_started = false;
+  unsigned long m_tempMark = 0;
   Outside m_out;
 };
 
