@@ -24,9 +24,9 @@ using resreader::Resource;
 namespace {
 
 const char kFace[] = "ＭＳ Ｐゴシック";
-const char kNotice[] = "Copyright (C) 2026 Tinctra Project";
-// The About box's notice line holds 83 dialog units: the notice without "Copyright".
-const char kShortNotice[] = "(C) 2026 Tinctra Project";
+// The rights notice, in the version block and on the About box's notice line alike; short
+// enough for the line's 83 dialog units.
+const char kNotice[] = "(C) 2026 Tinctra Project";
 
 // The .res bytes in the tinctra executable's section .rsrc.
 const Bytes& extracted_res() {
@@ -156,7 +156,7 @@ TEST(ResContents, AboutBoxTemplate) {
   expect_rows(d, {
                      {0xFFFF, "static", "#128", 7, 43, 20, 21, 0x50000003},
                      {0xFFFF, "static", "Tinctra    Ver 0.02", 31, 21, 91, 8, 0x50020080},
-                     {0xFFFF, "static", kShortNotice, 37, 46, 83, 8, 0x50020000},
+                     {0xFFFF, "static", kNotice, 37, 46, 83, 8, 0x50020000},
                      {1, "button", "OK", 51, 77, 50, 14, 0x50030001},
                  });
 }

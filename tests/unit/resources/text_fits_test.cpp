@@ -76,10 +76,6 @@ void expect_texts_fit(int template_id) {
 TEST(ResTextFits, ProbeDialog) { expect_texts_fit(IDD_PROBE_DIALOG); }
 TEST(ResTextFits, AboutBox) {
   expect_texts_fit(IDD_ABOUTBOX);
-  // Why the notice line leaves out "Copyright": the version block's full notice is
-  // wider than the line's 83 dialog units.
-  Measure m("ＭＳ Ｐゴシック", 9);
-  EXPECT_GT(m.width("Copyright (C) 2026 Tinctra Project"), MulDiv(83, m.bux, 4));
 }
 
 }  // namespace
