@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/ui/gdi/gdi_fixture.h"  // first: it includes gtest before Xlib
+#include "tests/ui/gdi/gdi_fixture.h"
 
 namespace {
 

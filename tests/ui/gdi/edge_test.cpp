@@ -1,7 +1,7 @@
 // Edges, frames, focus rectangles and lines read back pixel by pixel: the classic 3-D
 // colours on the right sides and corners, BF_ADJUST and BF_MIDDLE, an XOR focus
 // rectangle that a second call erases, and lines that stop short of their end point.
-#include "tests/ui/gdi/gdi_fixture.h"  // first: it includes gtest before Xlib
+#include "tests/ui/gdi/gdi_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Icons and cursors from the test's own resources (the program's pictures): the best
 // image of a group, transparency honoured when drawn, shared handles, the cursor's
 // exact hotspot, and the standard icon and cursors of a NULL instance.
-#include "tests/ui/gdi/gdi_fixture.h"  // first: it includes gtest before Xlib
+#include "tests/ui/gdi/gdi_fixture.h"
 
 namespace {
 

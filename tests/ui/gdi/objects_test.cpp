@@ -1,7 +1,7 @@
 // GDI objects: the live count (what GetGuiResources reports) back at its start after
 // many create/delete cycles, stale and stock handles refused without harm, deleting a
 // selected brush safe, and what brushes of odd colours and system colours paint.
-#include "tests/ui/gdi/gdi_fixture.h"  // first: it includes gtest before Xlib
+#include "tests/ui/gdi/gdi_fixture.h"
 
 namespace {
 

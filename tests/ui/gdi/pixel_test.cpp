@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/x11/x11_draw.h"
-#include "tests/ui/gdi/gdi_fixture.h"  // first: it includes gtest before Xlib
+#include "tests/ui/gdi/gdi_fixture.h"
 
 namespace {
 

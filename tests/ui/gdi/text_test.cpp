@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/x11/x11_font.h"
-#include "tests/ui/gdi/gdi_fixture.h"  // first: it includes gtest before Xlib
+#include "tests/ui/gdi/gdi_fixture.h"
 
 namespace {
 
