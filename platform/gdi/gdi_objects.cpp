@@ -133,42 +133,40 @@ constexpr COLORREF kSysColorValues[kSysColors] = {
 bool sys_color_exists(int index) { return index >= 0 && index < kSysColors && index != 25; }
 
 Table& table() {
-  static Table* t =
-      [] {
-        auto* tb = new Table;  // never freed: see gdi_objects.h
-        const COLORREF grays[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                   RGB(64, 64, 64), RGB(0, 0, 0)};
-        for (int i = WHITE_BRUSH; i <= BLACK_BRUSH; ++i)
-          tb->stock[i] = insert_into(*tb, make_brush(grays[i], true));
-        Object hollow = make_brush(0, true);
-        hollow.hollow = true;
-        tb->stock[NULL_BRUSH] = insert_into(*tb, hollow);
-        tb->stock[WHITE_PEN] = insert_into(*tb, make_pen(PS_SOLID, 1, RGB(255, 255, 255), true));
-        tb->stock[BLACK_PEN] = insert_into(*tb, make_pen(PS_SOLID, 1, RGB(0, 0, 0), true));
-        tb->stock[NULL_PEN] = insert_into(*tb, make_pen(PS_NULL, 1, 0, true));
-        // Fonts of height 0 take the default size (9 points) at the display's resolution.
-        const char*
-            gothic =
-                "\xef\xbc\xad\xef\xbc\xb3 "
-                "\xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // ＭＳ Ｐゴシック
-        const char* fixed =
-            "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // ＭＳ
-                                                                                          // ゴシック
-        tb->stock[10] = insert_into(*tb, make_font(fixed, 0, FW_NORMAL));  // OEM_FIXED_FONT
-        tb->stock[11] = insert_into(*tb, make_font(fixed, 0, FW_NORMAL));  // ANSI_FIXED_FONT
-        tb->stock[ANSI_VAR_FONT] = insert_into(*tb, make_font(gothic, 0, FW_NORMAL));
-        tb->stock[SYSTEM_FONT] = insert_into(*tb, make_font(gothic, 0, FW_NORMAL));
-        tb->stock[DEVICE_DEFAULT_FONT] = tb->stock[SYSTEM_FONT];
-        tb->stock[16] = insert_into(*tb, make_font(fixed, 0, FW_NORMAL));  // SYSTEM_FIXED_FONT
-        tb->stock[DEFAULT_GUI_FONT] = insert_into(*tb, make_font(gothic, 0, FW_NORMAL));
-        for (int i = 0; i < kSysColors; ++i) {
-          if (!sys_color_exists(i)) continue;
-          Object b = make_brush(kSysColorValues[i], true);
-          b.sys_color = i;
-          tb->sys_brushes[i] = insert_into(*tb, b);
-        }
-        return tb;
-      }();
+  static Table* t = [] {
+    auto* tb = new Table;  // never freed: see gdi_objects.h
+    const COLORREF grays[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                               RGB(64, 64, 64), RGB(0, 0, 0)};
+    for (int i = WHITE_BRUSH; i <= BLACK_BRUSH; ++i)
+      tb->stock[i] = insert_into(*tb, make_brush(grays[i], true));
+    Object hollow = make_brush(0, true);
+    hollow.hollow = true;
+    tb->stock[NULL_BRUSH] = insert_into(*tb, hollow);
+    tb->stock[WHITE_PEN] = insert_into(*tb, make_pen(PS_SOLID, 1, RGB(255, 255, 255), true));
+    tb->stock[BLACK_PEN] = insert_into(*tb, make_pen(PS_SOLID, 1, RGB(0, 0, 0), true));
+    tb->stock[NULL_PEN] = insert_into(*tb, make_pen(PS_NULL, 1, 0, true));
+    // Fonts of height 0 take the default size (9 points) at the display's resolution.
+    const char* gothic =
+        "\xef\xbc\xad\xef\xbc\xb3 "
+        "\xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // ＭＳ Ｐゴシック
+    const char* fixed =
+        "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";  // ＭＳ
+                                                                                      // ゴシック
+    tb->stock[10] = insert_into(*tb, make_font(fixed, 0, FW_NORMAL));  // OEM_FIXED_FONT
+    tb->stock[11] = insert_into(*tb, make_font(fixed, 0, FW_NORMAL));  // ANSI_FIXED_FONT
+    tb->stock[ANSI_VAR_FONT] = insert_into(*tb, make_font(gothic, 0, FW_NORMAL));
+    tb->stock[SYSTEM_FONT] = insert_into(*tb, make_font(gothic, 0, FW_NORMAL));
+    tb->stock[DEVICE_DEFAULT_FONT] = tb->stock[SYSTEM_FONT];
+    tb->stock[16] = insert_into(*tb, make_font(fixed, 0, FW_NORMAL));  // SYSTEM_FIXED_FONT
+    tb->stock[DEFAULT_GUI_FONT] = insert_into(*tb, make_font(gothic, 0, FW_NORMAL));
+    for (int i = 0; i < kSysColors; ++i) {
+      if (!sys_color_exists(i)) continue;
+      Object b = make_brush(kSysColorValues[i], true);
+      b.sys_color = i;
+      tb->sys_brushes[i] = insert_into(*tb, b);
+    }
+    return tb;
+  }();
   return *t;
 }
 
