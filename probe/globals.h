@@ -14,11 +14,13 @@ extern HCURSOR g_hPrevCursor;   // the cursor put back when a probe ends
 extern CBrush g_brSwatch;  // the brush of the swatch's last paint
 extern CBrush g_brLabel;   // the brush of the component label painted last
 
-// Static construction order of the program's objects. The application object must come
-// first (constructing it registers it with the framework), then the swatch brush, then
-// the label brush; they live in different files, whose relative order the language
-// leaves open, so each names its rank explicitly and the run time destroys them in
-// reverse: the label brush, the swatch brush, the application.
+// Static construction order of the program's objects: the application object first
+// (constructing it registers it with the framework), then the swatch brush, then the
+// label brush, destroyed in reverse at exit: the label brush, the swatch brush, the
+// application. They live in different files, whose relative order the language leaves
+// open, so each names its rank explicitly. (A brush object's constructor only zeroes
+// its handle, so the compiler may build the brushes before any code runs; the ranks
+// still order their destructors.)
 #define TINCTRA_INIT_APP 1000
 #define TINCTRA_INIT_SWATCH_BRUSH 1002
 #define TINCTRA_INIT_LABEL_BRUSH 1004

@@ -135,13 +135,16 @@ void Screen::Key(const std::string& keysym, const std::vector<std::string>& modi
     if (sym == NoSymbol) throw std::runtime_error("no keysym " + name);
     return XKeysymToKeycode(dpy_, sym);
   };
-  for (const auto& m : modifiers) XTestFakeKeyEvent(dpy_, code(m), True, CurrentTime);
-  XTestFakeKeyEvent(dpy_, code(keysym), True, CurrentTime);
-  XTestFakeKeyEvent(dpy_, code(keysym), False, CurrentTime);
-  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) {
-    XTestFakeKeyEvent(dpy_, code(*it), False, CurrentTime);
-  }
-  XSync(dpy_, False);
+  // A few milliseconds between the events, as a typing hand leaves them.
+  auto send = [&](KeyCode key, bool down) {
+    XTestFakeKeyEvent(dpy_, key, down, CurrentTime);
+    XSync(dpy_, False);
+    std::this_thread::sleep_for(15ms);
+  };
+  for (const auto& m : modifiers) send(code(m), true);
+  send(code(keysym), true);
+  send(code(keysym), false);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) send(code(*it), false);
 }
 
 namespace {

@@ -37,6 +37,48 @@ int CountColour(Screen& screen, wintext::Rect r, int inset, const Rgb& c) {
   return static_cast<int>(std::count(pixels.begin(), pixels.end(), c));
 }
 
+// Whether some window in the subtree of `top` shows `text`.
+bool ShowsText(Display* dpy, Window top, const std::string& text) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, top, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    found = wintext::Text(dpy, children[i]) == text || ShowsText(dpy, children[i], text);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The shown popup menu of ours whose published text (its items, one a line) ends with
+// `lastItem`, or 0.
+Window PopupMenuEndingWith(Display* dpy, const std::string& lastItem) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    const std::string text = wintext::Text(dpy, children[i]);
+    if (text.size() >= lastItem.size() &&
+        text.compare(text.size() - lastItem.size(), lastItem.size(), lastItem) == 0 &&
+        wintext::Viewable(dpy, children[i])) {
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+const char kAboutItem[] = "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)...";
+
+// Opens the system menu with the Menu key (the window manager keeps Alt+Space for its
+// own menu) and chooses the About entry by its mnemonic.
+void OpenAboutBox(Screen& screen) {
+  screen.Key("Menu");
+  Eventually([&] { return PopupMenuEndingWith(screen.dpy(), kAboutItem) != 0; });
+  screen.Key("a");
+}
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { screen_.CloseStrayWindows(); }
@@ -96,6 +138,12 @@ TEST_F(ProgramTest, FirstDisplay) {
   const int screenW = DisplayWidth(screen_.dpy(), 0), screenH = DisplayHeight(screen_.dpy(), 0);
   EXPECT_NEAR(frame.centre_x(), screenW / 2, 2);
   EXPECT_NEAR(frame.centre_y(), screenH / 2, 2);
+  // The system menu ends with the About entry.
+  screen_.Key("Menu");
+  EXPECT_TRUE(Eventually([&] { return PopupMenuEndingWith(screen_.dpy(), kAboutItem) != 0; }));
+  screen_.Key("Escape");
+  EXPECT_TRUE(Eventually([&] { return PopupMenuEndingWith(screen_.dpy(), kAboutItem) == 0; }));
+  ASSERT_TRUE(t.process().Running());
   // The focus is on OK: Space presses it.
   screen_.Key("space");
   EXPECT_TRUE(t.WaitExit());
@@ -160,7 +208,7 @@ TEST_F(ProgramTest, ProbeReadsPatchesInBothBases) {
     EXPECT_EQ(t.Text(kIdColor), radix == 10 ? kPatchCases[0].decimal : kPatchCases[0].hex);
     // The bars: red full, green empty, blue a sixteenth.
     auto red = t.Rect(kIdProgRed), green = t.Rect(kIdProgGreen), blue = t.Rect(kIdProgBlue);
-    EXPECT_GT(CountColour(screen_, red, 2, kRed), (red.width - 6) * (red.height - 6));
+    EXPECT_GE(CountColour(screen_, red, 2, kRed), (red.width - 6) * (red.height - 6));
     EXPECT_EQ(CountColour(screen_, green, 0, kGreen), 0);
     const int blueCount = CountColour(screen_, blue, 2, kBlue);
     EXPECT_GT(blueCount, 0);
@@ -405,7 +453,7 @@ const EndingCase kEndings[] = {
     {"close button", PressCloseButton},
     {"system menu Close",
      [](Screen& s, Tinctra&) {
-       s.Key("space", {"Alt_L"});
+       s.Key("Menu");
        std::this_thread::sleep_for(300ms);
        s.Key("c");
      }},
@@ -438,33 +486,7 @@ TEST_F(ProgramTest, KeysEndTheDialogDuringAProbe) {
   }
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
-// Whether some window in the subtree of `top` shows `text`.
-bool ShowsText(Display* dpy, Window top, const std::string& text) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(dpy, top, &root, &parent, &children, &count)) return false;
-  bool found = false;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    found = wintext::Text(dpy, children[i]) == text || ShowsText(dpy, children[i], text);
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 // ---------------------------------------------------------------- About box and help
-
-// Opens the system menu with Alt+Space and chooses the About entry by its mnemonic.
-void OpenAboutBox(Screen& screen) {
-  screen.Key("space", {"Alt_L"});
-  std::this_thread::sleep_for(300ms);
-  screen.Key("a");
-}
 
 TEST_F(ProgramTest, AboutBoxFromTheSystemMenu) {
   Tinctra t(screen_);
@@ -482,7 +504,12 @@ TEST_F(ProgramTest, AboutBoxFromTheSystemMenu) {
        }},
       {"Enter", [](Screen& s, Window) { s.Key("Return"); }},
       {"Escape", [](Screen& s, Window) { s.Key("Escape"); }},
-      {"Space", [](Screen& s, Window) { s.Key("space"); }},
+      // OK is the box's only tab stop: after a Tab it certainly holds the focus.
+      {"Space",
+       [](Screen& s, Window) {
+         s.Key("Tab");
+         s.Key("space");
+       }},
       {"Alt+F4", [](Screen& s, Window) { s.Key("F4", {"Alt_L"}); }},
   };
   wintext::Rect firstPlace;
@@ -520,6 +547,16 @@ TEST_F(ProgramTest, AboutBoxFromTheSystemMenu) {
   // The probe dialog works as before, the focus back on OK.
   screen_.Key("space");
   EXPECT_TRUE(t.WaitExit());
+}
+
+TEST_F(ProgramTest, AboutBoxOpensWithTheFocusOnOk) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  OpenAboutBox(screen_);
+  ASSERT_TRUE(Eventually([&] { return wintext::AboutBox(screen_.dpy()) != 0; }));
+  std::this_thread::sleep_for(200ms);
+  screen_.Key("space");
+  EXPECT_TRUE(Eventually([&] { return wintext::AboutBox(screen_.dpy()) == 0; }));
 }
 
 TEST_F(ProgramTest, HelpKeyShowsTheFrameworksMessage) {

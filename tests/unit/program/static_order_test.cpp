@@ -1,7 +1,10 @@
 // The program's static objects: the application object, then the swatch brush, then
-// the label brush are constructed in that order before main, and destroyed in reverse
-// after it, each brush deleting the brush it still holds. Observers ranked between them
-// record what they find.
+// the label brush, and their destruction in reverse after main, each brush deleting the
+// brush it still holds. Observers ranked between them record what they find. A brush
+// object's constructor does nothing but zero its handle, so the compiler builds the
+// brushes at compile time (constant initialisation); what the ranks decide then is the
+// order of the destructors, which is what the observers check after main. The test
+// passes only when the last observer reports "destruction order checked".
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,6 +61,7 @@ struct Observer {
       case 0:  // both brushes deleted, the application object still registered
         if (LiveGdiObjects() != g_liveBeforeLabel - 2) Fail("the swatch brush was not freed");
         if (AfxGetApp() != &theApp) Fail("the application went before the brushes");
+        std::fprintf(stderr, "destruction order checked\n");
         break;
     }
   }
@@ -68,12 +72,11 @@ Observer g_afterSwatch __attribute__((init_priority(TINCTRA_INIT_SWATCH_BRUSH + 
 Observer g_afterLabel __attribute__((init_priority(TINCTRA_INIT_LABEL_BRUSH + 1))) (2);
 
 TEST(ProgStaticOrder, AppThenSwatchBrushThenLabelBrush) {
+  // Right after the application object it is the registered application, and no later
+  // than their own ranks both brush objects are built.
   EXPECT_TRUE(g_seen[0].app);
-  EXPECT_FALSE(g_seen[0].swatch);
-  EXPECT_FALSE(g_seen[0].label);
-  EXPECT_TRUE(g_seen[1].swatch);
-  EXPECT_FALSE(g_seen[1].label);
-  EXPECT_TRUE(g_seen[2].label);
+  EXPECT_TRUE(g_seen[1].app && g_seen[1].swatch);
+  EXPECT_TRUE(g_seen[2].app && g_seen[2].swatch && g_seen[2].label);
   // Each brush object starts empty.
   EXPECT_EQ(g_brSwatch.GetSafeHandle(), nullptr);
   EXPECT_EQ(g_brLabel.GetSafeHandle(), nullptr);
