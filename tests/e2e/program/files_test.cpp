@@ -73,10 +73,7 @@ TEST(ProgramFiles, ARunTouchesNoFileOfItsOwn) {
                                        "/usr/share/icons",
                                        "/etc/X11/",
                                        "/etc/localtime",
-                                       "/usr/share/zoneinfo",
-                                       "/dev/null",
-                                       "/proc/self/",
-                                       "/sys/devices/system/cpu"};
+                                       "/usr/share/zoneinfo"};
   if (xauth) readable.push_back(xauth);
 
   std::ifstream in(trace);
