@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -93,6 +94,17 @@ std::string Process::Stderr() const {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// ---------------------------------------------------------------- TempDir
+TempDir::TempDir() {
+  char templ[] = "/tmp/soak-home-XXXXXX";
+  if (mkdtemp(templ)) path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 // ---------------------------------------------------------------- Screen

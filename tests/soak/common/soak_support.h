@@ -47,6 +47,18 @@ class Process {
   std::string err_path_;
 };
 
+// A scratch folder (a HOME for a window manager of the test's own), removed with
+// everything in it on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A connection of the test's own, for input, windows and pixels.
 class Screen {
  public:

@@ -173,10 +173,8 @@ TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(t.process().Running()) << t.process().Stderr();
 
-  char home[] = "/tmp/soak-wm-XXXXXX";
-  ASSERT_NE(mkdtemp(home), nullptr);
-  Process openbox({"/usr/bin/openbox", "--sm-disable", "--config-file", "/dev/null"},
-                  {std::string("HOME=") + home});
+  TempDir home;
+  Process openbox({"/usr/bin/openbox", "--sm-disable"}, {"HOME=" + home.path()});
   EXPECT_TRUE(Eventually([&] { return ParentOf(screen_.dpy(), t.dialog()) != root; }, 10s))
       << "the new window manager did not frame the dialog";
   std::this_thread::sleep_for(300ms);
@@ -242,10 +240,9 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
   const std::string& display = server.display();
   {
     // A window manager as on the main server, so that the dialog is found the same way.
-    char home[] = "/tmp/soak-wm-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
-    Process openbox({"/usr/bin/openbox", "--sm-disable", "--config-file", "/dev/null"},
-                    {"DISPLAY=" + display, std::string("HOME=") + home});
+    TempDir home;
+    Process openbox({"/usr/bin/openbox", "--sm-disable"},
+                    {"DISPLAY=" + display, "HOME=" + home.path()});
     Process ready({TINCTRA_TOOLS "/wm-ready"}, {"DISPLAY=" + display});
     ASSERT_TRUE(ready.Wait(20s).has_value());
     // The test's connection is closed before the server dies: Xlib ends any process
