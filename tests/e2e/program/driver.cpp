@@ -196,11 +196,6 @@ void Screen::Screenshot(const std::string& path) {
   std::fclose(f);
 }
 
-void Screen::CloseStrayWindows() {
-  for (Window w : wintext::TopLevels(dpy_, "Openbox Syntax Error")) XDestroyWindow(dpy_, w);
-  XSync(dpy_, False);
-}
-
 Window Screen::FocusedTopLevel() {
   Window focus = 0;
   int revert = 0;

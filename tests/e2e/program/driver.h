@@ -71,9 +71,6 @@ class Screen {
   // Every pixel of a root rectangle.
   std::vector<Rgb> Pixels(const wintext::Rect& r);
   void Screenshot(const std::string& path);  // a PPM of the whole screen
-  // Windows that got in the way of the tests at the start of the session (the window
-  // manager's notice about its missing configuration) are closed.
-  void CloseStrayWindows();
   // The top-level client window (WM_STATE) that holds the X input focus, or 0.
   Window FocusedTopLevel();
   // The rectangle of a top level's frame as the window manager draws it (the client

@@ -24,7 +24,6 @@ bool StartsWithAny(const std::string& path, const std::vector<std::string>& pref
 
 TEST(ProgramFiles, ARunTouchesNoFileOfItsOwn) {
   Screen screen;
-  screen.CloseStrayWindows();
   const std::string trace = OutputDir() + "/files.strace";
   {
     Tinctra t(screen, {},

@@ -81,7 +81,6 @@ void OpenAboutBox(Screen& screen) {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { screen_.CloseStrayWindows(); }
   void TearDown() override {
     if (HasFailure()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
