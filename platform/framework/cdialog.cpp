@@ -2,6 +2,7 @@
 // handlers (see cdialog.h).
 #include "platform/framework/cdialog.h"
 
+#include "platform/api/extensions.h"
 #include "platform/framework/cwinapp.h"
 #include "platform/framework/dlgplace.h"
 #include "platform/framework/fwstate.h"
@@ -70,12 +71,13 @@ INT_PTR CDialog::DoModal() {
   }
 
   HWND owner = PreModalOwner();
+  // Taken before the owner is disabled, which takes the focus from its controls.
+  HWND focusBefore = ::GetFocus();
   bool enableOwner = false;
   if (owner != nullptr && ::IsWindowEnabled(owner)) {
     ::EnableWindow(owner, FALSE);
     enableOwner = true;
   }
-  HWND focusBefore = ::GetFocus();
   unsigned long tempMark = AfxTempObjectMark();
 
   m_nModalResult = -1;
@@ -103,8 +105,15 @@ INT_PTR CDialog::DoModal() {
   if (owner != nullptr && ::IsWindow(owner)) ::SetActiveWindow(owner);
   if (m_hWnd != nullptr) DestroyWindow();
   tinctra::fw::PruneDeadWindows();
-  if (focusBefore != nullptr && ::IsWindow(focusBefore) && owner != nullptr) {
-    ::SetFocus(focusBefore);
+  if (focusBefore != nullptr && ::IsWindow(focusBefore) && owner != nullptr &&
+      tinctra::fw::TopLevelOf(focusBefore) == owner) {
+    // Through the dialog manager when the owner is a dialog, so that it also remembers
+    // this control as the one to focus when it is activated again.
+    if (dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(owner)) != nullptr) {
+      ::SendMessage(owner, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focusBefore), TRUE);
+    } else {
+      ::SetFocus(focusBefore);
+    }
   }
   m_bContinueModal = false;
   AfxFreeTempObjects(tempMark);
@@ -145,12 +154,19 @@ void CDialog::RunModalLoop(unsigned long tempMark) {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
+    // The dialog manager's EndDialog, called by anyone, ends the run too.
+    INT_PTR ended = 0;
+    if (m_bContinueModal && m_hWnd != nullptr && tinctra::dialog_end_requested(m_hWnd, &ended)) {
+      m_nModalResult = ended;
+      m_bContinueModal = false;
+    }
   }
 }
 
 void CDialog::EndDialog(int nResult) {
   m_nModalResult = nResult;
   m_bContinueModal = false;
+  if (m_hWnd != nullptr) ::EndDialog(m_hWnd, nResult);
 }
 
 INT_PTR CALLBACK CDialog::AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

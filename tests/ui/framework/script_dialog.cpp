@@ -1,0 +1,83 @@
+// The scripted test dialog (see script_dialog.h).
+#include "script_dialog.h"
+
+#include <cstdlib>
+
+namespace fwtest {
+
+BEGIN_MESSAGE_MAP(CScriptDialog, CDialog)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+BOOL CScriptDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ::GetWindowRect(m_hWnd, &m_initRect);
+  SetTimer(kScriptTimer, 30, nullptr);
+  return TRUE;
+}
+
+void CScriptDialog::OnOK() {
+  ++m_okCount;
+  m_log.push_back("OnOK");
+  CDialog::OnOK();
+}
+
+void CScriptDialog::ThenWaitActive() {
+  Then([this] {
+    HWND active = ::GetActiveWindow();
+    HWND focus = ::GetFocus();
+    return active == m_hWnd && focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+  });
+}
+
+void CScriptDialog::OnTimer(UINT nIDEvent) {
+  if (nIDEvent != kScriptTimer) {
+    Default();
+    return;
+  }
+  if (++m_ticks > 300) {  // about 9 s
+    KillTimer(kScriptTimer);
+    m_log.push_back("timed out at step " + std::to_string(m_next));
+    // A window of someone else's modal loop (a message box) would keep us waiting.
+    HWND active = ::GetActiveWindow();
+    if (active != nullptr && active != m_hWnd) ::PostMessage(active, WM_CLOSE, 0, 0);
+    EndDialog(kTimedOut);
+    return;
+  }
+  if (m_inStep) return;  // a step running a nested modal loop
+  m_inStep = true;
+  while (m_next < m_steps.size() && m_steps[m_next]()) ++m_next;
+  m_inStep = false;
+}
+
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+POINT CentreOf(HWND hwnd) {
+  RECT r{};
+  ::GetWindowRect(hwnd, &r);
+  return CentreOf(r);
+}
+
+::testing::AssertionResult Centred(const CScriptDialog& dlg, const RECT& over) {
+  RECT now{};
+  ::GetWindowRect(dlg.m_hWnd, &now);
+  POINT want = CentreOf(over);
+  POINT atInit = CentreOf(dlg.m_initRect);
+  POINT shown = CentreOf(now);
+  LONG slackX = std::abs((now.right - now.left) - (dlg.m_initRect.right - dlg.m_initRect.left));
+  LONG slackY = std::abs((now.bottom - now.top) - (dlg.m_initRect.bottom - dlg.m_initRect.top));
+  auto describe = [&] {
+    return "over centre " + std::to_string(want.x) + "," + std::to_string(want.y) +
+           "; placed centre " + std::to_string(atInit.x) + "," + std::to_string(atInit.y) +
+           "; shown centre " + std::to_string(shown.x) + "," + std::to_string(shown.y);
+  };
+  if (std::abs(atInit.x - want.x) > 1 || std::abs(atInit.y - want.y) > 1) {
+    return ::testing::AssertionFailure() << "not placed at the centre: " << describe();
+  }
+  if (std::abs(shown.x - want.x) > slackX / 2 + 1 || std::abs(shown.y - want.y) > slackY / 2 + 1) {
+    return ::testing::AssertionFailure() << "moved after placement: " << describe();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace fwtest
