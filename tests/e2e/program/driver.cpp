@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -179,6 +180,22 @@ std::vector<Rgb> Screen::Pixels(const wintext::Rect& r) {
 Rgb Screen::Pixel(int x, int y) {
   auto p = Pixels({x, y, 1, 1});
   return p.empty() ? Rgb{-1, -1, -1} : p[0];
+}
+
+CursorLook Screen::CurrentCursor() {
+  CursorLook c;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(dpy_)) {
+    c.serial = image->cursor_serial;
+    c.width = image->width;
+    c.height = image->height;
+    c.xhot = image->xhot;
+    c.yhot = image->yhot;
+    // 32-bit ARGB values in longs, sign-extended by Xlib on 64-bit machines.
+    c.topLeft = image->pixels[0] & 0xFFFFFFFFul;
+    c.bottomRight = image->pixels[image->width * image->height - 1] & 0xFFFFFFFFul;
+    XFree(image);
+  }
+  return c;
 }
 
 void Screen::Screenshot(const std::string& path) {

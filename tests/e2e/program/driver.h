@@ -53,6 +53,13 @@ class Process {
   std::string pending_;
 };
 
+// The cursor on the screen, as the server shows it now.
+struct CursorLook {
+  unsigned long serial = 0;
+  int width = 0, height = 0, xhot = -1, yhot = -1;
+  unsigned long topLeft = 0, bottomRight = 0;  // ARGB of two corner pixels
+};
+
 // The X side: one connection of the test's own.
 class Screen {
  public:
@@ -68,6 +75,7 @@ class Screen {
   // around it ("Alt_L", "Shift_L", ...).
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
   Rgb Pixel(int x, int y);
+  CursorLook CurrentCursor();
   // Every pixel of a root rectangle.
   std::vector<Rgb> Pixels(const wintext::Rect& r);
   void Screenshot(const std::string& path);  // a PPM of the whole screen

@@ -275,6 +275,39 @@ TEST_F(ProgramTest, TitleBarIsInvalidUntilTheNextValidReading) {
   screen_.Release(1);
 }
 
+TEST_F(ProgramTest, ProbeShowsTheProbeCursorUntilTheRelease) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  auto probe = t.Rect(kIdProbe);
+  screen_.Move(probe.centre_x(), probe.centre_y());
+  std::this_thread::sleep_for(100ms);
+  const CursorLook before = screen_.CurrentCursor();
+  screen_.Press(1);
+  // The arrow's tip is the hotspot: an opaque outline pixel at (0, 0), transparent at
+  // the far corner.
+  CursorLook during;
+  EXPECT_TRUE(Eventually([&] {
+    during = screen_.CurrentCursor();
+    return during.serial != before.serial;
+  }));
+  EXPECT_EQ(during.width, 32);
+  EXPECT_EQ(during.height, 32);
+  EXPECT_EQ(during.xhot, 0);
+  EXPECT_EQ(during.yhot, 0);
+  EXPECT_EQ(during.topLeft >> 24, 0xFFu);
+  EXPECT_EQ(during.bottomRight >> 24, 0u);
+  // It stays over another part of the screen, and the release over the dialog puts the
+  // cursor from before back.
+  auto dialog = t.DialogRect();
+  screen_.Move(dialog.x - 150, dialog.y + 30);
+  ASSERT_TRUE(WaitReadingAt(t, dialog.x - 150, dialog.y + 30));
+  EXPECT_EQ(screen_.CurrentCursor().serial, during.serial);
+  screen_.Move(dialog.x + 5, dialog.y + dialog.height - 5);
+  ASSERT_TRUE(WaitReadingAt(t, dialog.x + 5, dialog.y + dialog.height - 5));
+  screen_.Release(1);
+  EXPECT_TRUE(Eventually([&] { return screen_.CurrentCursor().serial == before.serial; }));
+}
+
 TEST_F(ProgramTest, QuickReleaseTakesNoReading) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started());
