@@ -52,8 +52,6 @@ void note_buttons(unsigned keys) {
   g_keys[VK_LBUTTON] = keys & MK_LBUTTON;
   g_keys[VK_RBUTTON] = keys & MK_RBUTTON;
   g_keys[VK_MBUTTON] = keys & MK_MBUTTON;
-  g_keys[VK_SHIFT] = keys & MK_SHIFT;
-  g_keys[VK_CONTROL] = keys & MK_CONTROL;
 }
 
 }  // namespace
@@ -75,7 +73,6 @@ void on_pointer(const PointerInput& in) {
   unsigned keys = in.mouse_keys;
   if (in.kind == PointerInput::kPress) keys |= button_key(in.button);
   if (in.kind == PointerInput::kRelease) keys &= ~button_key(in.button);
-  note_buttons(keys);
 
   if (in.button == 4 || in.button == 5) {  // the wheel: to the focus, on press only
     if (in.kind != PointerInput::kPress) return;
@@ -146,18 +143,50 @@ void on_pointer(const PointerInput& in) {
   queue().post(m);
 }
 
-void on_key(const KeyInput& in) {
-  if (in.vk < 256) {
-    if (in.down && !g_keys[in.vk]) g_toggles[in.vk] = !g_toggles[in.vk];
-    g_keys[in.vk] = in.down;
+namespace {
+void set_key(UINT vk, bool down) {
+  if (vk >= 256) return;
+  if (down && !g_keys[vk]) g_toggles[vk] = !g_toggles[vk];
+  g_keys[vk] = down;
+}
+}  // namespace
+
+// GetKeyState answers for the message being handled, as on Windows: the state moves
+// on when a key or button message is taken from the queue, not when X reports it.
+void note_retrieved(const MSG& m) {
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      set_key(static_cast<UINT>(m.wParam), true);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      set_key(static_cast<UINT>(m.wParam), false);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+      note_buttons(static_cast<unsigned>(m.wParam));
+      break;
   }
-  g_keys[VK_SHIFT] = in.shift;
-  g_keys[VK_CONTROL] = in.control;
-  g_keys[VK_MENU] = in.alt;
+}
+
+void on_key(const KeyInput& in) {
   HWND focus = GetFocus();
   HWND target = focus ? focus : GetActiveWindow();
-  if (!target) return;
-  if (Window* top = window(top_level_of(target)); !top || !top->enabled_bit()) return;
+  Window* top = window(top_level_of(target));
+  if (!target || !top || !top->enabled_bit()) {
+    // Nobody gets the key: the state follows at once.
+    set_key(in.vk, in.down);
+    return;
+  }
   bool alt_held = in.alt && !(in.vk == VK_MENU && !in.down);
   // With Alt (and not Ctrl), F10, or no focus at all, keys are "system" keys.
   bool sys = (alt_held && !in.control) || in.vk == VK_F10 || !focus ||

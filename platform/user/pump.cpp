@@ -17,6 +17,7 @@ void next_generation();
 bool paint_message(const MessageFilter& filter, MSG* out);  // paint.cpp
 void validate_after_paint(HWND hwnd);                       // paint.cpp
 int64_t caret_blink(uint64_t now);                          // caret.cpp
+void note_retrieved(const MSG& m);                          // input.cpp
 
 namespace {
 
@@ -47,6 +48,7 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove) {
         msg->time == 0)
       msg->time = static_cast<DWORD>(now_ms());
     g_message_time = msg->time;
+    note_retrieved(*msg);
     if (msg->message == WM_TIMER) {
       auto it = g_timer_procs.find({msg->hwnd, msg->wParam});
       if (it != g_timer_procs.end()) msg->lParam = reinterpret_cast<LPARAM>(it->second);

@@ -194,6 +194,12 @@ TEST(CoreInput, KeysAndCharactersGoToTheFocusedControl) {
       2000));
 
   clear_seen();
+  // Key state as of the message handled, though X has reported the release already.
+  bool shift_at_b = false;
+  g_hook = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_KEYDOWN && w == 'B') shift_at_b = GetKeyState(VK_SHIFT) < 0;
+    return false;
+  };
   tap("a");
   key("Shift_L", true);
   tap("b");
@@ -207,6 +213,9 @@ TEST(CoreInput, KeysAndCharactersGoToTheFocusedControl) {
         return std::count(v.begin(), v.end(), static_cast<UINT>(WM_SYSCHAR)) >= 1;
       },
       2000);
+  g_hook = nullptr;
+  EXPECT_TRUE(shift_at_b);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const Seen& x : seen()) {
     if (x.hwnd == second && (x.message == WM_CHAR || x.message == WM_SYSCHAR ||
