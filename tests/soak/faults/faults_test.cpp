@@ -325,7 +325,10 @@ class Selections {
 // Random typing, pastes, clicks everywhere but on OK, and rapid presses on the probe:
 // the dialog stays up, shows only texts it can show, and answers afterwards. Keys that
 // end the dialog by design (Enter, Escape, Space on OK, Alt+F4) and F1's help are left
-// out. SOAK_SEED picks another sequence; the seed is printed.
+// out, and so are right clicks on the dialog's own surface, which open the system menu
+// (its Close ends the dialog, its Move hands the window to the window manager). The
+// dialog must not move. SOAK_SEED picks another sequence; the seed is printed, and
+// SOAK_TRACE=1 prints every action.
 TEST_F(FaultTest, RandomInput) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started()) << t.process().Stderr();
@@ -345,18 +348,28 @@ TEST_F(FaultTest, RandomInput) {
   };
   auto end = Clock::now() + (LongSoak() ? 60s : 5s);
   long actions = 0;
+  std::vector<std::string> log;  // what was done, for the report of a failure
+  auto note = [&](const std::string& what) {
+    log.push_back(what);
+    if (std::getenv("SOAK_TRACE")) std::printf("%ld: %s\n", actions, what.c_str());
+  };
   std::string complaint;
   while (Clock::now() < end && t.process().Running() && complaint.empty()) {
     switch (pick(10)) {
       case 0:
       case 1:
       case 2: {  // a key, perhaps with Shift or Control (Ctrl+V pastes)
-        screen_.Key(keys[pick(keys.size())], mods[pick(mods.size())]);
+        const std::string& key = keys[pick(keys.size())];
+        const auto& mod = mods[pick(mods.size())];
+        note("key " + (mod.empty() ? "" : mod[0] + "+") + key);
+        screen_.Key(key, mod);
         break;
       }
       case 3: {  // a paste into an edit: click in it, then Ctrl+V or a middle click
         long ids[] = {wintext::kIdColor, wintext::kIdPosition, wintext::kIdSwatch};
-        wintext::Rect r = t.Rect(ids[pick(3)]);
+        long id = ids[pick(3)];
+        wintext::Rect r = t.Rect(id);
+        note("paste into " + std::to_string(id));
         screen_.Move(r.x + 1 + pick(std::max(1, r.width - 2)), r.centre_y());
         screen_.Press();
         screen_.Release();
@@ -369,15 +382,31 @@ TEST_F(FaultTest, RandomInput) {
         break;
       }
       case 4:
-      case 5: {  // a click anywhere on the dialog but OK, sometimes double or right
-        int x, y;
-        do {
-          x = dlg.x + pick(dlg.width);
-          y = dlg.y + pick(dlg.height);
-        } while (on_ok(x, y));
-        screen_.Move(x, y);
+      case 5: {  // a click anywhere on the dialog but OK, sometimes double, or a right
+                 // click on a control (on the dialog's own surface a right click opens
+                 // the system menu, whose Close and Move a further click may choose)
         unsigned button = pick(4) ? 1 : 3;
-        for (int k = pick(3) ? 1 : 2; k > 0; --k) {
+        int x, y;
+        if (button == 1) {
+          do {
+            x = dlg.x + pick(dlg.width);
+            y = dlg.y + pick(dlg.height);
+          } while (on_ok(x, y));
+        } else {
+          // Not the labels: statics without SS_NOTIFY let the click through to the
+          // dialog beneath.
+          const long controls[] = {wintext::kIdColor,     wintext::kIdPosition, wintext::kIdSwatch,
+                                   wintext::kIdProbe,     wintext::kIdRadix,    wintext::kIdProgRed,
+                                   wintext::kIdProgGreen, wintext::kIdProgBlue};
+          wintext::Rect r = t.Rect(controls[pick(8)]);
+          x = r.x + 1 + pick(std::max(1, r.width - 2));
+          y = r.y + 1 + pick(std::max(1, r.height - 2));
+        }
+        screen_.Move(x, y);
+        int clicks = pick(3) ? 1 : 2;
+        note("click " + std::to_string(button) + " x" + std::to_string(clicks) + " at " +
+             std::to_string(x) + "," + std::to_string(y));
+        for (int k = clicks; k > 0; --k) {
           screen_.Press(button);
           screen_.Release(button);
         }
@@ -385,6 +414,7 @@ TEST_F(FaultTest, RandomInput) {
       }
       case 6:
       case 7: {  // a short probe wandering off the dialog
+        note("probe");
         t.StartProbe();
         for (int k = pick(4); k > 0; --k) {
           screen_.Move(pick(1920), pick(1080));
@@ -394,6 +424,7 @@ TEST_F(FaultTest, RandomInput) {
         break;
       }
       case 8: {  // rapid presses on the probe
+        note("rapid presses on the probe");
         wintext::Rect p = t.Rect(wintext::kIdProbe);
         screen_.Move(p.centre_x(), p.centre_y());
         for (int k = 0; k < 20; ++k) {
@@ -403,6 +434,7 @@ TEST_F(FaultTest, RandomInput) {
         break;
       }
       case 9: {  // the radix button
+        note("radix button");
         wintext::Rect r = t.Rect(wintext::kIdRadix);
         screen_.Move(r.centre_x(), r.centre_y());
         screen_.Press();
@@ -413,9 +445,18 @@ TEST_F(FaultTest, RandomInput) {
     ++actions;
     selections.Serve();
     if (actions % 5 == 0) complaint = CheckAllTexts(t);
+    wintext::Rect now = t.Rect(0);
+    if (now.x != dlg.x || now.y != dlg.y)
+      complaint = "the dialog moved from " + std::to_string(dlg.x) + "," + std::to_string(dlg.y) +
+                  " to " + std::to_string(now.x) + "," + std::to_string(now.y);
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + pick(30)));
   }
   std::printf("%ld random actions\n", actions);
+  if (!complaint.empty() || !t.process().Running()) {
+    std::printf("the last actions:\n");
+    for (size_t i = log.size() > 10 ? log.size() - 10 : 0; i < log.size(); ++i)
+      std::printf("  %zu: %s\n", i, log[i].c_str());
+  }
   ASSERT_TRUE(t.process().Running()) << "Tinctra ended under random input after " << actions
                                      << " actions: " << t.process().Stderr();
   EXPECT_EQ(complaint, "");
