@@ -667,6 +667,10 @@ typedef uintptr_t DWORD_PTR_T;
 #define TPM_RETURNCMD 0x0100L
 #define TPM_NONOTIFY 0x0080L
 
+// WM_ENTERIDLE: the kind of modal loop that went idle
+#define MSGF_DIALOGBOX 0
+#define MSGF_MENU 2
+
 // ---------------------------------------------------------------- system metrics and colours
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1

@@ -15,7 +15,7 @@ namespace controls {
 
 namespace {
 
-constexpr int kMargin = 2;  // pixels between the border and the text on either side
+constexpr int kMargin = 1;  // pixels between the border and the text on either side
 
 struct EditState {
   EditText model;

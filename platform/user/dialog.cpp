@@ -260,6 +260,7 @@ INT_PTR run_modal(HWND dlg) {
   HWND owner = GetWindow(dlg, GW_OWNER);
   bool disabled_owner = owner && IsWindowEnabled(owner);
   if (disabled_owner) EnableWindow(owner, FALSE);
+  const bool idle_quiet = (GetWindowLong(dlg, GWL_STYLE) & DS_NOIDLEMSG) != 0;
   if (!IsWindowVisible(dlg)) {
     ShowWindow(dlg, SW_SHOWNORMAL);
     UpdateWindow(dlg);
@@ -268,6 +269,13 @@ INT_PTR run_modal(HWND dlg) {
     DialogState* s = dialog_state(dlg);
     if (!s || s->ended) break;
     MSG msg;
+    // The owner hears when the loop runs out of input, as on Windows (DS_NOIDLEMSG
+    // keeps it quiet).
+    if (owner && !idle_quiet && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dlg));
+      if (!IsWindow(dlg)) break;
+      if (dialog_state(dlg)->ended) break;
+    }
     BOOL got = GetMessage(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside

@@ -176,6 +176,13 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
       if (!(code & DLGC_WANTCHARS) && user::mnemonic(dialog, msg->wParam)) return TRUE;
       break;
     }
+    case WM_SYSKEYDOWN:
+      // F10 is a system key: Shift+F10 opens the system menu, as the Menu key does.
+      if (msg->wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+        user::show_system_menu(GetAncestor(dialog, GA_ROOT));
+        return TRUE;
+      }
+      break;
     case WM_SYSCHAR:
       if (msg->wParam != ' ' && user::mnemonic(dialog, msg->wParam)) return TRUE;
       break;

@@ -344,6 +344,10 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
 
   while (!t.done) {
     MSG msg;
+    if (owner && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(t.popup));
+      if (t.done || !IsWindow(t.popup)) break;
+    }
     BOOL got = GetMessage(&msg, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));

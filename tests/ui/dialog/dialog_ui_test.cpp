@@ -1,0 +1,371 @@
+// The dialog manager on a real X server with openbox and real input (XTest): the
+// program's probe dialog laid out from its template in pixels of IPA P Gothic 9 pt at
+// 96 dpi (base units 7 x 13), the WM_INITDIALOG focus rule, the dialog keyboard (Tab
+// order and wrapping, Enter, Escape, Space, mnemonics), the system menu from the
+// keyboard and the mouse, and the message box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+#include "res/resource.h"
+#include "tests/ui/dialog/dialog_test_ids.h"
+#include "tests/ui/dialog/ui_support.h"
+
+namespace {
+
+using uitest::Recorder;
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { uitest::recorder() = &rec; }
+  void TearDown() override {
+    if (dlg && IsWindow(dlg)) DestroyWindow(dlg);
+    uitest::settle(nullptr, 50);
+    uitest::recorder() = nullptr;
+  }
+  HWND open(int id) {
+    dlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(id), nullptr,
+                            uitest::RecordingProc, 0);
+    return dlg;
+  }
+  HWND item(int id) { return GetDlgItem(dlg, id); }
+
+  Recorder rec;
+  HWND dlg = nullptr;
+  uitest::Injector x;
+};
+
+// Expected pixels at base units 7 x 13: x * 7 / 4 and y * 13 / 8, rounded.
+TEST_F(DialogTest, ProbeDialogLayoutAtNinetySixDpi) {
+  ASSERT_TRUE(open(IDD_PROBE_DIALOG));
+  EXPECT_EQ(GetDialogBaseUnits() != 0, true);
+  RECT dlu{4, 8, 0, 0};
+  MapDialogRect(dlg, &dlu);
+  EXPECT_EQ(dlu.left, 7);
+  EXPECT_EQ(dlu.top, 13);
+
+  RECT client;
+  GetClientRect(dlg, &client);
+  EXPECT_EQ(client.right, 166);   // 95 dialog units
+  EXPECT_EQ(client.bottom, 239);  // 147 dialog units
+
+  struct Row {
+    int id;
+    RECT px;
+  } rows[] = {
+      {IDOK, {67, 197, 67 + 88, 197 + 23}},
+      {IDC_EDIT_COLOR, {70, 11, 70 + 84, 11 + 23}},
+      {IDC_EDIT_POSITION, {70, 41, 70 + 84, 41 + 23}},
+      {IDC_EDIT_SWATCH, {12, 151, 12 + 142, 151 + 23}},
+      {IDC_BTN_RADIX, {12, 11, 12 + 58, 11 + 21}},
+      {IDC_PROG_RED, {37, 72, 37 + 117, 72 + 23}},
+      {IDC_LABEL_RED, {12, 72, 12 + 23, 72 + 23}},
+      {IDC_LABEL_BLUE, {12, 124, 12 + 23, 124 + 23}},
+      {IDC_PROG_BLUE, {37, 124, 37 + 117, 124 + 23}},
+      // The icon static takes the icon's size, its one-pixel border around it.
+      {IDC_PROBE, {12, 184, 12 + 34, 184 + 34}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    HWND c = item(r.id);
+    ASSERT_TRUE(c);
+    RECT got = uitest::rect_in_parent(c);
+    EXPECT_EQ(got.left, r.px.left);
+    EXPECT_EQ(got.top, r.px.top);
+    EXPECT_EQ(got.right, r.px.right);
+    EXPECT_EQ(got.bottom, r.px.bottom);
+  }
+
+  // WM_SETFONT reached every control with the template's font.
+  HFONT font = reinterpret_cast<HFONT>(SendMessage(dlg, WM_GETFONT, 0, 0));
+  ASSERT_TRUE(font);
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(c) == IDC_PROG_RED || GetDlgCtrlID(c) == IDC_PROG_GREEN ||
+        GetDlgCtrlID(c) == IDC_PROG_BLUE)
+      continue;  // the bar shows no text and keeps no font
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(c, WM_GETFONT, 0, 0)), font) << GetDlgCtrlID(c);
+  }
+  // Texts and identifiers as the template gives them; the icon from its ordinal.
+  char text[64];
+  HWND label = GetNextDlgTabItem(dlg, nullptr, FALSE);
+  EXPECT_EQ(GetDlgCtrlID(label), IDOK);
+  HWND caption = GetWindow(item(IDC_EDIT_POSITION), GW_HWNDNEXT);
+  GetWindowText(caption, text, sizeof text);
+  EXPECT_STREQ(text, "絶対座標");
+  EXPECT_EQ(GetDlgCtrlID(caption), -1);
+  EXPECT_TRUE(SendMessage(item(IDC_PROBE), STM_GETICON, 0, 0));
+  EXPECT_EQ(SendMessage(dlg, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+
+  // TRUE from WM_INITDIALOG: the focus is on the first tab stop once shown.
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  EXPECT_EQ(GetFocus(), item(IDOK));
+}
+
+TEST_F(DialogTest, TabOrderWrapsBothWays) {
+  ASSERT_TRUE(open(IDD_PROBE_DIALOG));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  SetWindowText(item(IDC_EDIT_POSITION), "100 x 200");
+  const int forward[] = {IDC_EDIT_POSITION, IDC_EDIT_SWATCH, IDOK, IDC_EDIT_POSITION};
+  for (int id : forward) {
+    x.tap(XK_Tab);
+    EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(id); })) << id;
+  }
+  // Tabbing into an edit selects its whole text.
+  x.tap(XK_Tab, {XK_Shift_L});
+  x.tap(XK_Tab);
+  ASSERT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_EDIT_POSITION); }))
+      << GetDlgCtrlID(GetFocus());
+  DWORD start = 9, end = 0;
+  SendMessage(item(IDC_EDIT_POSITION), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+              reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 9u);
+  const int backward[] = {IDOK, IDC_EDIT_SWATCH, IDC_EDIT_POSITION};
+  for (int id : backward) {
+    x.tap(XK_Tab, {XK_Shift_L});
+    EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(id); })) << id;
+  }
+}
+
+TEST_F(DialogTest, EnterEscapeAndSpace) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  // Enter with the focus in an edit: the default button's command.
+  SetFocus(item(IDC_RW));
+  x.tap(XK_Return);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDOK, BN_CLICKED) == 1; }));
+  x.tap(XK_Escape);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
+  // Enter on another push button presses that one.
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_APPLY)), TRUE);
+  x.tap(XK_Return);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDC_APPLY, BN_CLICKED) == 1; }));
+  // Space clicks the focused button when it comes up, not when it goes down.
+  x.key(XK_space, true);
+  uitest::settle(dlg);
+  EXPECT_EQ(rec.commands(IDC_APPLY, BN_CLICKED), 1);
+  EXPECT_TRUE(SendMessage(item(IDC_APPLY), BM_GETSTATE, 0, 0) & BST_PUSHED);
+  x.key(XK_space, false);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDC_APPLY, BN_CLICKED) == 2; }));
+  EXPECT_EQ(rec.commands(IDOK, BN_CLICKED), 1);
+}
+
+TEST_F(DialogTest, MnemonicsAndTheDefaultBorder) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  x.tap(XK_a, {XK_Alt_L});
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDC_APPLY, BN_CLICKED) == 1; }));
+  // A label's mnemonic focuses the tab stop after it.
+  x.tap(XK_l, {XK_Alt_L});
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_AFTER_LABEL); }));
+  // A focused push button takes the heavy border from the default one, and gives it
+  // back when the focus leaves the buttons.
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_APPLY)), TRUE);
+  auto type = [&](int id) { return GetWindowLong(item(id), GWL_STYLE) & BS_TYPEMASK; };
+  EXPECT_EQ(type(IDC_APPLY), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(type(IDOK), BS_PUSHBUTTON);
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_RW)), TRUE);
+  EXPECT_EQ(type(IDC_APPLY), BS_PUSHBUTTON);
+  EXPECT_EQ(type(IDOK), BS_DEFPUSHBUTTON);
+  // WM_CLOSE asks for Cancel.
+  SendMessage(dlg, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
+}
+
+TEST(Menus, SystemMenuItemsAndQueries) {
+  HWND dlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_SAMPLE), nullptr,
+                               uitest::RecordingProc, 0);
+  ASSERT_TRUE(dlg);
+  HMENU m = GetSystemMenu(dlg, FALSE);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(GetSystemMenu(dlg, FALSE), m);  // the window's own copy, kept
+  ASSERT_EQ(GetMenuItemCount(m), 3);
+  char text[64];
+  EXPECT_EQ(GetMenuItemID(m, 0), static_cast<UINT>(SC_MOVE));
+  GetMenuString(m, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "移動(&M)");
+  EXPECT_TRUE(GetMenuState(m, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  GetMenuString(m, SC_CLOSE, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "閉じる(&C)\tAlt+F4");
+  EXPECT_TRUE(AppendMenu(m, MF_SEPARATOR, 0, nullptr));
+  EXPECT_TRUE(AppendMenu(m, MF_STRING, 0x10, "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)..."));
+  EXPECT_EQ(GetMenuItemCount(m), 5);
+  EXPECT_EQ(GetMenuItemID(m, 4), 0x10u);
+  EXPECT_EQ(EnableMenuItem(m, 0x10, MF_GRAYED), MF_ENABLED);
+  EXPECT_EQ(GetMenuState(m, 0x10, MF_BYCOMMAND) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(EnableMenuItem(m, 0x10, MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(m, 0x99, MF_ENABLED), -1);
+  // A popup of our own.
+  HMENU p = CreatePopupMenu();
+  EXPECT_EQ(GetMenuItemCount(p), 0);
+  EXPECT_TRUE(DestroyMenu(p));
+  EXPECT_FALSE(DestroyMenu(p));
+  EXPECT_EQ(GetMenuItemCount(p), -1);
+  // Reverting drops the copy; a fresh one has the standard items again.
+  EXPECT_EQ(GetSystemMenu(dlg, TRUE), nullptr);
+  EXPECT_EQ(GetMenuItemCount(m), -1);
+  EXPECT_EQ(GetMenuItemCount(GetSystemMenu(dlg, FALSE)), 3);
+  DestroyWindow(dlg);
+}
+
+// Lines of a popup's published text.
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  if (!s.empty() && s.back() == '\n') out.push_back("");
+  return out;
+}
+
+TEST_F(DialogTest, SystemMenuFromTheKeyboard) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  HMENU m = GetSystemMenu(dlg, FALSE);
+  AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(m, MF_STRING, 0x10, "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)...");
+
+  std::vector<std::string> published;
+  RECT popup_rect{};
+  int stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND popup) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    published = lines(x.window_name(popup));
+    GetWindowRect(popup, &popup_rect);
+    x.tap(XK_Up);  // from nothing highlighted: the last item
+    x.tap(XK_Return);
+  };
+  x.tap(XK_F10, {XK_Shift_L});
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] {
+    return rec.count(WM_SYSCOMMAND, [](const uitest::Seen& s) { return s.wParam == 0x10; }) == 1;
+  }));
+  std::vector<std::string> want = {"移動(&M)", "", "閉じる(&C)\tAlt+F4", "",
+                                   "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)..."};
+  EXPECT_EQ(published, want);
+  // At the top-left corner of the client area.
+  POINT origin = uitest::on_screen(dlg, 0, 0);
+  EXPECT_EQ(popup_rect.left, origin.x);
+  EXPECT_EQ(popup_rect.top, origin.y);
+
+  // The Menu key, then a mnemonic: Close, which ends in Cancel.
+  stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    x.tap(XK_c);
+  };
+  x.tap(XK_Menu);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
+  EXPECT_EQ(rec.count(WM_SYSCOMMAND,
+                      [](const uitest::Seen& s) { return (s.wParam & 0xFFF0) == SC_CLOSE; }),
+            1);
+
+  // Escape closes it without a command; the dialog has its keyboard back.
+  stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    x.tap(XK_Escape);
+  };
+  x.tap(XK_F10, {XK_Shift_L});
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return stage == 1 && GetCapture() == nullptr; }));
+  uitest::settle(dlg);
+  EXPECT_EQ(rec.count(WM_SYSCOMMAND), 2);
+  EXPECT_EQ(rec.commands(IDCANCEL, BN_CLICKED), 1);  // Escape went to the menu, not the dialog
+}
+
+TEST_F(DialogTest, SystemMenuFromARightClick) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  int stage = 0;
+  RECT popup_rect{};
+  rec.on_idle = [&](WPARAM kind, HWND popup) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    GetWindowRect(popup, &popup_rect);
+    // Hover over Close (the third row: an edge, Move, a separator) and click it.
+    POINT at{popup_rect.left + 30, popup_rect.top + 3 + 19 + 9 + 9};
+    x.move(at.x, at.y);
+    x.click(at);
+  };
+  // A spot of the dialog's own surface, between the controls.
+  x.click(uitest::on_screen(dlg, 200, 150), 3);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] {
+    return rec.count(WM_SYSCOMMAND,
+                     [](const uitest::Seen& s) { return (s.wParam & 0xFFF0) == SC_CLOSE; }) == 1;
+  }));
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
+  // A click outside the open menu closes it without a command.
+  stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    x.click(uitest::on_screen(dlg, 250, 190));
+  };
+  x.click(uitest::on_screen(dlg, 200, 150), 3);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return stage == 1 && GetCapture() == nullptr; }));
+  uitest::settle(dlg);
+  EXPECT_EQ(rec.count(WM_SYSCOMMAND), 1);
+}
+
+TEST_F(DialogTest, MessageBoxIsModalCentredAndClosesOnEnter) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  // A timer keeps the box's loop going idle again and again; a box that never shows up
+  // as expected is ended after a while, so that a fault fails the test, not hangs it.
+  SetTimer(dlg, 77, 50, nullptr);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  auto give_up = [&](HWND box) {
+    if (std::chrono::steady_clock::now() > deadline) EndDialog(box, -2);
+  };
+  std::string caption, text;
+  bool owner_enabled = true;
+  POINT box_centre{}, owner_centre{};
+  int stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND box) {
+    give_up(box);
+    if (kind != MSGF_DIALOGBOX || stage != 0 || !IsWindowVisible(box)) return;
+    if (GetForegroundWindow() != box) return;  // wait for the window manager
+    stage = 1;
+    char buf[256];
+    GetWindowText(box, buf, sizeof buf);
+    caption = buf;
+    GetWindowText(GetWindow(box, GW_CHILD), buf, sizeof buf);
+    text = buf;
+    owner_enabled = IsWindowEnabled(dlg);
+    RECT b, o;
+    GetWindowRect(box, &b);
+    GetWindowRect(dlg, &o);
+    box_centre = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    owner_centre = {(o.left + o.right) / 2, (o.top + o.bottom) / 2};
+    x.tap(XK_Return);
+  };
+  int r = MessageBox(dlg, "ﾍﾙﾌﾟの起動に失敗しました。", "tinctra", MB_OK | MB_ICONEXCLAMATION);
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(caption, "tinctra");
+  EXPECT_EQ(text, "ﾍﾙﾌﾟの起動に失敗しました。");
+  EXPECT_FALSE(owner_enabled);
+  EXPECT_TRUE(IsWindowEnabled(dlg));
+  EXPECT_NEAR(box_centre.x, owner_centre.x, 2);
+  EXPECT_NEAR(box_centre.y, owner_centre.y, 2);
+
+  // OK and Cancel: Escape answers Cancel; a NULL caption reads "エラー".
+  stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND box) {
+    give_up(box);
+    if (kind != MSGF_DIALOGBOX || stage != 0 || GetForegroundWindow() != box) return;
+    stage = 1;
+    char buf[64];
+    GetWindowText(box, buf, sizeof buf);
+    caption = buf;
+    x.tap(XK_Escape);
+  };
+  EXPECT_EQ(MessageBox(dlg, "?", nullptr, MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(caption, "エラー");
+  KillTimer(dlg, 77);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// What the dialog and control ui tests share: real input through XTest on a connection
+// of the test's own, pumping our messages (through IsDialogMessage, as a modal loop
+// does) until something has happened, reading pixels back from the X server, and a
+// dialog procedure that records what the dialog is told. Tests run on a private Xvfb
+// with openbox (tools/xsession), where root and API screen coordinates agree.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/api/extensions.h"
+#include "platform/api/windows.h"
+
+namespace uitest {
+
+class Injector {
+ public:
+  Injector() : d_(XOpenDisplay(nullptr)) {}
+  ~Injector() {
+    if (d_) XCloseDisplay(d_);
+  }
+  Display* display() const { return d_; }
+  void move(int x, int y) {
+    XTestFakeMotionEvent(d_, -1, x, y, 0);
+    XSync(d_, False);
+  }
+  void button(int b, bool down) {
+    XTestFakeButtonEvent(d_, b, down, 0);
+    XSync(d_, False);
+  }
+  void click(POINT p, int b = 1) {
+    move(p.x, p.y);
+    button(b, true);
+    button(b, false);
+  }
+  void key(KeySym ks, bool down) {
+    XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, ks), down, 0);
+    XSync(d_, False);
+  }
+  void tap(KeySym ks, std::initializer_list<KeySym> mods = {}) {
+    for (KeySym m : mods) key(m, true);
+    key(ks, true);
+    key(ks, false);
+    for (auto it = std::rbegin(mods); it != std::rend(mods); ++it) key(*it, false);
+  }
+  void type(const std::string& ascii) {
+    for (char c : ascii) {
+      if (c >= 'A' && c <= 'Z') {
+        tap(c, {XK_Shift_L});
+      } else if (c == ' ') {
+        tap(XK_space);
+      } else {
+        tap(static_cast<KeySym>(c));
+      }
+    }
+  }
+
+  // The colour of a screen pixel as 0x00BBGGRR, read by this connection.
+  COLORREF pixel(int x, int y) {
+    XImage* img = XGetImage(d_, DefaultRootWindow(d_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return CLR_INVALID;
+    unsigned long p = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);  // depth 24 here
+  }
+
+  // The UTF-8 name another program sees on one of our windows (_NET_WM_NAME).
+  std::string window_name(HWND hwnd) {
+    unsigned long xid = tinctra::native_window(hwnd);
+    if (!xid) return std::string();
+    Atom name = XInternAtom(d_, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d_, xid, name, 0, 65536, False, utf8, &type, &format, &n, &after,
+                           &data) == Success &&
+        data) {
+      out.assign(reinterpret_cast<char*>(data), n);
+      XFree(data);
+    }
+    return out;
+  }
+
+ private:
+  Display* d_;
+};
+
+// Dispatches our pending messages once; `dialog` gets the dialog keyboard handling.
+inline void pump_once(HWND dialog) {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (!dialog || !IsWindow(dialog) || !IsDialogMessage(dialog, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+}
+
+// Pumps until `done` holds; false after `timeout_ms` without it.
+inline bool pump_until(HWND dialog, const std::function<bool()>& done, int timeout_ms = 5000) {
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    pump_once(dialog);
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
+      return false;
+    usleep(2000);
+  }
+}
+
+// Pumps until the input sent so far has surely been handled: for checks that something
+// did NOT happen.
+inline void settle(HWND dialog, int ms = 200) {
+  pump_until(
+      dialog, [] { return false; }, ms);
+}
+
+inline POINT on_screen(HWND hwnd, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(hwnd, &p);
+  return p;
+}
+
+inline POINT centre_of(HWND hwnd) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  return on_screen(hwnd, r.right / 2, r.bottom / 2);
+}
+
+// A control's rectangle in its dialog's client coordinates.
+inline RECT rect_in_parent(HWND ctl) {
+  RECT r;
+  GetWindowRect(ctl, &r);
+  MapWindowPoints(nullptr, GetParent(ctl), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// What a recording dialog procedure saw.
+struct Seen {
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+struct Recorder {
+  std::vector<Seen> seen;
+  // Answers for colour requests by control ID (NULL: none), kept as the test made them.
+  std::function<HBRUSH(UINT msg, HDC dc, HWND ctl)> colour;
+  std::function<void(WPARAM kind, HWND window)> on_idle;
+  BOOL init_result = TRUE;
+
+  int count(UINT msg, std::function<bool(const Seen&)> match = nullptr) const {
+    int n = 0;
+    for (const Seen& s : seen) {
+      if (s.msg == msg && (!match || match(s))) ++n;
+    }
+    return n;
+  }
+  int commands(int id, int code) const {
+    return count(WM_COMMAND,
+                 [&](const Seen& s) { return LOWORD(s.wParam) == id && HIWORD(s.wParam) == code; });
+  }
+};
+
+inline Recorder*& recorder() {
+  static Recorder* r = nullptr;
+  return r;
+}
+
+inline INT_PTR CALLBACK RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Recorder* r = recorder();
+  if (!r) return FALSE;
+  switch (msg) {
+    case WM_INITDIALOG:
+      return r->init_result;
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_LBUTTONDOWN:
+      r->seen.push_back({msg, wParam, lParam});
+      return FALSE;
+    case WM_ENTERIDLE:
+      if (r->on_idle) {
+        auto hook = r->on_idle;
+        hook(wParam, reinterpret_cast<HWND>(lParam));
+      }
+      return FALSE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      r->seen.push_back({msg, wParam, lParam});
+      if (r->colour) {
+        return reinterpret_cast<INT_PTR>(
+            r->colour(msg, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// Waits until the window manager has mapped and activated `dlg`, and has done with
+// it: openbox still rearranges a window for a moment after focusing it.
+inline bool wait_active(HWND dlg) {
+  bool ok =
+      pump_until(dlg, [dlg] { return GetForegroundWindow() == dlg && GetFocus() != nullptr; });
+  settle(dlg, 300);
+  return ok && GetForegroundWindow() == dlg;
+}
+
+}  // namespace uitest
