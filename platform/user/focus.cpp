@@ -85,17 +85,21 @@ void activate_enabled_popup(HWND top) {
   if (p->xid) x11::activate(p->xid, 0);
 }
 
+// `h` is being hidden or destroyed: a focus inside it moves up to its parent (for a
+// child) or goes (for a top-level window), and an active top-level window hands the
+// activation to its owner when the owner can take it.
 void focus_forget_window(HWND h) {
+  Window* w = window(h);
   if (g_focus && is_descendant(h, g_focus)) {
-    Window* w = window(h);
-    set_focus_internal(w && w->is_child() ? nullptr : nullptr);
+    HWND parent = w && w->is_child() ? w->parent : nullptr;
+    Window* p = window(parent);
+    set_focus_internal(p && !p->destroying ? parent : nullptr);
   }
   if (g_active == h) {
-    Window* w = window(h);
     HWND owner = w ? w->owner : nullptr;
     Window* o = window(owner);
     activate(nullptr, WA_INACTIVE);
-    if (o && o->visible_bit() && o->enabled_bit()) {
+    if (o && !o->destroying && o->visible_bit() && o->enabled_bit()) {
       activate(owner, WA_ACTIVE);
       if (o->xid) x11::activate(o->xid, 0);
     }

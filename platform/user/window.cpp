@@ -582,10 +582,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
       SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
       if (!(w = user::window(hwnd))) return was_visible;
       w->style &= ~WS_VISIBLE;
-      if (user::is_descendant(hwnd, GetFocus())) {
-        // The focus goes up to the parent of a hidden child, as on Windows.
-        SetFocus(w->is_child() ? w->parent : nullptr);
-      }
+      user::focus_forget_window(hwnd);
       user::release_capture_of(hwnd);
       user::show_native(w, false);
       return was_visible;

@@ -327,6 +327,23 @@ TEST(CoreWindows, IconicStateFollowsTheManager) {
   DestroyWindow(h);
 }
 
+TEST(CoreWindows, FocusLeavingAHiddenOrDestroyedChildGoesToItsParent) {
+  HWND top = make_top_level(RECT{100, 100, 300, 200});
+  HWND a = make_child(top, 1, RECT{0, 0, 10, 10});
+  HWND b = make_child(top, 2, RECT{20, 0, 30, 10});
+  SetFocus(a);
+  ShowWindow(a, SW_HIDE);
+  EXPECT_EQ(GetFocus(), top);
+  SetFocus(b);
+  DestroyWindow(b);
+  EXPECT_EQ(GetFocus(), top);
+  EXPECT_EQ(GetActiveWindow(), top);
+  ShowWindow(top, SW_HIDE);  // no owner to take the activation
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+  DestroyWindow(top);
+}
+
 TEST(CoreWindows, OwnedWindowIsTransientAndADisabledOwnerTakesNoInput) {
   HWND owner = make_top_level(RECT{100, 100, 400, 300}, "owner", WS_EX_APPWINDOW);
   RECT r{500, 100, 700, 200};
