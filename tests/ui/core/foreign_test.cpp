@@ -209,4 +209,17 @@ TEST(CoreMonitors, PrimaryOnTheRightGivesNegativeCoordinatesOnTheLeft) {
   DestroyWindow(top);
 }
 
+TEST(CoreMonitorChange, MonitorsAddedWhileRunningAreSeen) {
+  HWND top = make_top_level(RECT{100, 100, 300, 200});
+  ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
+  run("xrandr --setmonitor LEFT 960/254x1080/286+0+0 screen && "
+      "xrandr --setmonitor '*RIGHT' 960/254x1080/286+960+0 none");
+  EXPECT_TRUE(pump_until([] { return GetSystemMetrics(SM_CMONITORS) == 2; }, 3000));
+  POINT p{0, 0};
+  MONITORINFO mi{sizeof mi, {}, {}, 0};
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint(p, MONITOR_DEFAULTTONULL), &mi));
+  EXPECT_EQ(mi.rcMonitor.right, 960);
+  DestroyWindow(top);
+}
+
 }  // namespace

@@ -317,6 +317,26 @@ TEST(CoreWindows, ManagerCloseAndAltF4ArriveAsScClose) {
   EXPECT_TRUE(contains_in_order(seen_messages(h2), {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE}));
 }
 
+TEST(CoreWindows, SystemMenuMoveStartsTheManagersKeyboardMove) {
+  HWND h = make_top_level(RECT{300, 300, 500, 400});
+  RECT before;
+  GetWindowRect(h, &before);
+  SendMessage(h, WM_SYSCOMMAND, SC_MOVE, 0);
+  pump_for(100);
+  for (int i = 0; i < 5; ++i) tap("Right");
+  tap("Return");
+  ASSERT_TRUE(pump_until([&] {
+    RECT now;
+    GetWindowRect(h, &now);
+    return now.left > before.left;
+  }));
+  RECT after;
+  GetWindowRect(h, &after);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  DestroyWindow(h);
+}
+
 TEST(CoreWindows, IconicStateFollowsTheManager) {
   HWND h = make_top_level(RECT{100, 100, 300, 200});
   EXPECT_FALSE(IsIconic(h));
