@@ -1,5 +1,6 @@
 // The probe dialog in this process, on the test's X server: what OnInitDialog sets up,
-// how OnCtlColor answers each kind of request, and the live GDI objects through a whole
+// how OnCtlColor answers each kind of request, which system commands open the About
+// box, and the live GDI objects through a whole
 // long probe, counted at every sampling tick: they must not grow, however many times
 // the swatch and the labels have been repainted with new brushes. Input comes from a
 // child process (inprocess_driver) through XTest.
@@ -84,6 +85,10 @@ class CheckedDlg : public CProbeDlg {
     CHECK(::GetFocus() == m_btnOk.m_hWnd);
     CHECK(g_nRadix == 10);
     CheckColourRequests();
+    // The About command with its low four bits set still opens the About box; the next
+    // command up does not. The driver closes the one box and sees no second one.
+    PostMessage(WM_SYSCOMMAND, IDM_ABOUTBOX | 0x000F, 0);
+    PostMessage(WM_SYSCOMMAND, IDM_ABOUTBOX + 0x0010, 0);
   }
 
   // Each kind of colour request, sent as the controls send them.
