@@ -63,6 +63,12 @@ const x11::Monitor* primary_monitor() {
 
 void next_generation() { ++g_generation; }
 
+namespace {
+POINT g_last_pointer{};
+}
+POINT last_pointer() { return g_last_pointer; }
+void note_pointer(POINT screen) { g_last_pointer = screen; }
+
 bool is_managed_style(DWORD style) {
   if (style & WS_CHILD) return false;
   // Popups without a caption or a sizing frame (menus, tips) are placed by us, exactly.
@@ -161,8 +167,7 @@ void show_native(Window* w, bool show) {
   x11::flush();
 }
 
-HWND hit_test(Window* top, POINT screen, bool for_mouse) {
-  (void)for_mouse;
+HWND hit_test(Window* top, POINT screen) {
   if (!top || !top->visible_bit()) return nullptr;
   POINT o = client_origin_on_screen(top);
   POINT pt{screen.x - o.x, screen.y - o.y};
@@ -382,6 +387,7 @@ BOOL GetCursorPos(LPPOINT point) {
   user::g_pointer = {user::g_generation, rx, ry, child ? child : x11::root_window()};
   POINT off = user::root_offset();
   *point = POINT{rx - off.x, ry - off.y};
+  user::note_pointer(*point);
   return TRUE;
 }
 
@@ -410,7 +416,7 @@ HWND WindowFromPoint(POINT point) {
     case x11::Hit::kOwn: {
       Window* top = user::window_by_xid(hit.window);
       if (!top) return nullptr;
-      HWND h = user::hit_test(top, point, false);
+      HWND h = user::hit_test(top, point);
       // Over a disabled top-level window (an owner while its modal dialog runs) the
       // answer is that window, as Windows skips only disabled children.
       return h ? h : top->hwnd;

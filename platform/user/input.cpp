@@ -70,6 +70,7 @@ void release_capture_of(HWND h) {
 void on_pointer(const PointerInput& in) {
   POINT off = root_offset();
   POINT screen{in.root_x - off.x, in.root_y - off.y};
+  note_pointer(screen);
   unsigned keys = in.mouse_keys;
   if (in.kind == PointerInput::kPress) keys |= button_key(in.button);
   if (in.kind == PointerInput::kRelease) keys &= ~button_key(in.button);
@@ -104,7 +105,7 @@ void on_pointer(const PointerInput& in) {
     }
     // Outside the window the button went down in (X keeps reporting there until the
     // release): Windows would give these to whatever lies beneath.
-    target = hit_test(top, screen, true);
+    target = hit_test(top, screen);
     if (!target) return;
     if (in.kind != PointerInput::kRelease) {
       UINT trigger = in.kind == PointerInput::kMotion ? WM_MOUSEMOVE
@@ -201,7 +202,7 @@ void on_key(const KeyInput& in) {
   m.wParam = in.vk;
   m.lParam = static_cast<LPARAM>(static_cast<uint32_t>(lp));
   m.time = static_cast<DWORD>(now_ms());
-  GetCursorPos(&m.pt);
+  m.pt = last_pointer();
   queue().post(m);
   if (in.down && !in.text.empty()) {
     g_chars.push_back({target, m.wParam, m.lParam, m.time, sys, in.text});

@@ -51,8 +51,6 @@ void validate_after_paint(HWND hwnd) {
   if (Window* w = window(hwnd)) w->needs_paint = w->erase = false;
 }
 
-void paint_forget_window(HWND) {}
-
 void on_expose(unsigned long xid, const RECT& area) {
   if (Window* w = window_by_xid(xid)) invalidate(w, &area, true);
 }

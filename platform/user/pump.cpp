@@ -77,6 +77,14 @@ void wait_for_input() {
 }
 
 }  // namespace
+
+void timers_forget_window(HWND h) {
+  timers().kill_all(h);
+  for (auto it = g_timer_procs.begin(); it != g_timer_procs.end();) {
+    it = it->first.first == h ? g_timer_procs.erase(it) : std::next(it);
+  }
+}
+
 }  // namespace user
 
 using user::Window;
@@ -95,7 +103,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = static_cast<DWORD>(user::now_ms());
-  GetCursorPos(&m.pt);
+  m.pt = user::last_pointer();
   user::queue().post(m);
   return TRUE;
 }

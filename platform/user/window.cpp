@@ -190,6 +190,7 @@ void show_native(Window* w, bool show);
 void release_capture_of(HWND h);
 void focus_forget_window(HWND h);
 void caret_forget_window(HWND h);
+void timers_forget_window(HWND h);
 }  // namespace user
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
@@ -198,6 +199,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   user::ensure_system_classes();
   user::WindowClass* cls = user::find_class(className);
   if (!cls) return nullptr;
+  if (!x11::connect()) return nullptr;  // no display: no window can be shown
   Window* parent_w = user::window(parent);
   if ((style & WS_CHILD) && !parent_w) return nullptr;
   if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION | WS_CLIPSIBLINGS;  // overlapped
@@ -295,10 +297,9 @@ void send_ncdestroy_and_free(HWND h) {
   std::vector<HWND> kids = w->children;
   for (HWND c : kids) send_ncdestroy_and_free(c);
   SendMessage(h, WM_NCDESTROY, 0, 0);
-  user::timers().kill_all(h);
+  user::timers_forget_window(h);
   user::queue().forget_window(h);
   user::input_forget_window(h);
-  user::paint_forget_window(h);
   user::caret_forget_window(h);
   if (w->xid) user::g_by_xid.erase(w->xid);
   user::g_windows.erase(reinterpret_cast<uintptr_t>(h));

@@ -86,16 +86,19 @@ uint64_t now_ms();  // CLOCK_MONOTONIC
 
 // Input state kept by input.cpp, cleared when a window goes.
 void input_forget_window(HWND h);
-void paint_forget_window(HWND h);
 void focus_forget_window(HWND h);
 
 // Geometry (geometry.cpp).
 POINT client_origin_on_screen(const Window* w);  // API screen coordinates
 POINT root_offset();                             // the primary monitor's top-left on the root
 RECT window_rect_on_screen(const Window* w);     // GetWindowRect
+// The pointer's last known screen position (from input and GetCursorPos), for the pt
+// of messages made without asking the server.
+POINT last_pointer();
+void note_pointer(POINT screen);
 // Our deepest visible, enabled window at a screen point inside top-level `top`, as
 // the mouse hit-tests it (HTTRANSPARENT passes through); NULL when outside.
-HWND hit_test(Window* top, POINT screen, bool for_mouse);
+HWND hit_test(Window* top, POINT screen);
 
 // Publishes a window's text, class and ID on its X window.
 void publish_texts(Window* w);

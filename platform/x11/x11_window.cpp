@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -161,7 +163,16 @@ int randr_event_base() { return g_randr_event; }
 bool connect() {
   if (g_connected) return true;
   Display* d = display();
-  if (!d) return false;
+  if (!d) {
+    static bool told = false;
+    if (!told) {
+      told = true;
+      const char* name = std::getenv("DISPLAY");
+      std::fprintf(stderr, "tinctra: cannot open the X display%s%s\n", name ? " " : "",
+                   name ? name : " (DISPLAY is not set)");
+    }
+    return false;
+  }
   g_connected = true;
   intern_atoms(d);
   detect_window_manager(d);
