@@ -43,6 +43,9 @@ inline RECT intersect(const RECT& a, const RECT& b) {
   if (r.right <= r.left || r.bottom <= r.top) return RECT{0, 0, 0, 0};
   return r;
 }
+inline bool same_rect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 inline bool is_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline RECT unite(const RECT& a, const RECT& b) {
   if (is_empty(a)) return b;

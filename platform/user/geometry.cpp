@@ -15,8 +15,10 @@ namespace user {
 
 namespace {
 
-RECT g_typical_extents{};
-bool g_typical_known = false;
+// The frame the manager gives our windows, by whether they have a fixed size (a
+// resizable window gets a handle at the bottom).
+RECT g_typical_extents[2]{};
+bool g_typical_known[2] = {false, false};
 
 // What the current tick learnt about the pointer and other programs' windows. A tick
 // is one retrieved message: the cache is dropped whenever the pump hands out another
@@ -77,23 +79,24 @@ bool is_managed_style(DWORD style) {
 
 RECT frame_extents_for(DWORD style, DWORD) {
   if (!is_managed_style(style)) return RECT{};
-  if (!g_typical_known) {
-    g_typical_known = true;
+  int fixed = (style & WS_THICKFRAME) ? 0 : 1;
+  if (!g_typical_known[fixed]) {
+    g_typical_known[fixed] = true;
     if (x11::connect() && x11::has_window_manager()) {
-      // Ask once with a throwaway window: the manager decorates all our framed
-      // windows alike, and CreateWindowEx must turn a window size into a client size
-      // before its own window exists.
+      // Ask once with a throwaway window: CreateWindowEx and AdjustWindowRectEx must
+      // turn a window size into a client size before the window itself exists.
       x11::WindowSpec spec;
       spec.width = spec.height = 16;
+      spec.fixed_size = fixed != 0;
       x11::Xid probe = x11::create_window(spec);
       if (probe) {
         RECT ext;
-        if (x11::frame_extents(probe, &ext)) g_typical_extents = ext;
+        if (x11::frame_extents(probe, &ext)) g_typical_extents[fixed] = ext;
         x11::destroy_window(probe);
       }
     }
   }
-  return g_typical_extents;
+  return g_typical_extents[fixed];
 }
 
 POINT root_offset() {
@@ -148,6 +151,18 @@ void create_native(Window* w) {
   }
   w->xid = x11::create_window(spec);
   if (!w->xid) return;
+  RECT ext;
+  if (!w->is_child() && !spec.override_redirect && x11::frame_extents(w->xid, &ext) &&
+      !same_rect(ext, w->frame_extents)) {
+    // This window's own frame differs from the one assumed: keep the window rectangle
+    // the caller asked for, and give the client what is left of it.
+    RECT frame = frame_rect(w->rect, w->frame_extents);
+    w->frame_extents = ext;
+    w->rect = client_from_frame(frame, ext);
+    POINT off = root_offset();
+    x11::move_resize(w->xid, frame.left + off.x, frame.top + off.y, std::max(1, w->width()),
+                     std::max(1, w->height()), spec.fixed_size);
+  }
   if (w->is_child()) {
     // New children go below their older siblings: the first created is on top, as the
     // z-order of a dialog's controls follows the template.

@@ -34,6 +34,14 @@ Window frame_window(Window client) {
   return parent;
 }
 
+SIZE size_of(Window w) {
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  XGetGeometry(display(), w, &root, &x, &y, &width, &height, &border, &depth);
+  return SIZE{static_cast<LONG>(width + 2 * border), static_cast<LONG>(height + 2 * border)};
+}
+
 POINT root_position(Window w) {
   int x, y;
   Window child;
@@ -246,6 +254,9 @@ TEST(CoreWindows, FramedWindowIsPlacedByItsFrameAndHasAFixedSize) {
   POINT client = root_position(xid);
   EXPECT_EQ(client.x, 300 + off.x);
   EXPECT_EQ(client.y, 200 + off.y);
+  SIZE fs = size_of(frame_window(xid));
+  EXPECT_EQ(fs.cx, wr.right - wr.left);
+  EXPECT_EQ(fs.cy, wr.bottom - wr.top);
 
   // Moving the window moves its frame there.
   SetWindowPos(h, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -282,6 +293,36 @@ TEST(CoreWindows, FramedWindowIsPlacedByItsFrameAndHasAFixedSize) {
   EXPECT_EQ(mi.rcMonitor.left, 0);
   EXPECT_EQ(mi.rcMonitor.right, 1920);
   EXPECT_EQ(mi.rcWork.bottom, 1080);
+  DestroyWindow(h);
+}
+
+TEST(CoreWindows, AResizableWindowsFrameIsMeasuredToo) {
+  register_classes();
+  // Under openbox a sizable window has a handle at the bottom that a fixed one lacks.
+  DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
+  HWND h = CreateWindowEx(0, "CoreRecorder", "sizable", style, 200, 200, 300, 200, nullptr, nullptr,
+                          nullptr, nullptr);
+  ShowWindow(h, SW_SHOW);
+  pump_until([&] { return GetForegroundWindow() == h; });
+  Window xid = tinctra::native_window(h);
+  RECT wr;
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(wr.left, 200);
+  EXPECT_EQ(wr.right - wr.left, 300);
+  EXPECT_EQ(wr.bottom - wr.top, 200);
+  POINT off = primary_origin();
+  POINT frame = root_position(frame_window(xid));
+  SIZE fs = size_of(frame_window(xid));
+  EXPECT_EQ(frame.x, 200 + off.x);
+  EXPECT_EQ(frame.y, 200 + off.y);
+  EXPECT_EQ(fs.cx, 300);
+  EXPECT_EQ(fs.cy, 200);
+  RECT adjusted{0, 0, 100, 100};
+  AdjustWindowRectEx(&adjusted, style, FALSE, 0);
+  RECT cr;
+  GetClientRect(h, &cr);
+  EXPECT_EQ(adjusted.right - adjusted.left - 100, 300 - cr.right);
+  EXPECT_EQ(adjusted.bottom - adjusted.top - 100, 200 - cr.bottom);
   DestroyWindow(h);
 }
 
