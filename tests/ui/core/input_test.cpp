@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 // X after gtest: Xlib's macros clash with gtest's names.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 
@@ -234,6 +235,40 @@ TEST(CoreInput, KeysAndCharactersGoToTheFocusedControl) {
       EXPECT_TRUE(x.lParam & (LPARAM(1) << 31));
     }
   }
+  DestroyWindow(top);
+}
+
+TEST(CoreInput, TypedCharactersBeyondAsciiArriveAsCodePoints) {
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  HWND edit = make_child(top, 1, RECT{10, 10, 50, 50});
+  SetFocus(edit);
+  pump_for(50);
+  // Put é and ж on a spare key code, as a keyboard layout would.
+  Display* d = display();
+  int min, max;
+  XDisplayKeycodes(d, &min, &max);
+  KeyCode spare = static_cast<KeyCode>(max - 1);
+  KeySym syms[2] = {XStringToKeysym("eacute"), XStringToKeysym("Cyrillic_zhe")};
+  XChangeKeyboardMapping(d, spare, 2, syms, 1);
+  XSync(d, False);
+  pump_for(50);
+  clear_seen();
+  XTestFakeKeyEvent(d, spare, True, CurrentTime);
+  XTestFakeKeyEvent(d, spare, False, CurrentTime);
+  XSync(d, False);
+  pump_until(
+      [&] {
+        for (const Seen& x : seen()) {
+          if (x.message == WM_CHAR) return true;
+        }
+        return false;
+      },
+      2000);
+  std::vector<WPARAM> chars;
+  for (const Seen& x : seen()) {
+    if (x.message == WM_CHAR && x.hwnd == edit) chars.push_back(x.wParam);
+  }
+  EXPECT_EQ(chars, (std::vector<WPARAM>{0xE9}));
   DestroyWindow(top);
 }
 
