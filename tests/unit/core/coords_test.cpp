@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 bool same(const RECT& a, const RECT& b) {
@@ -50,6 +52,37 @@ TEST(CoreCoords, DoubleClickRule) {
         << c.second.time << " " << c.second.pt.x;
   }
   EXPECT_FALSE(user::is_double_click(user::Click{}, first, 500, 4, 4));
+}
+
+TEST(CoreArith, MulDivRoundsHalfAwayFromZeroAndFailsAsDocumented) {
+  struct Case {
+    int n, num, den, want;
+  } cases[] = {
+      {21, 7, 4, 37},     // dialog units: 36.75
+      {44, 13, 8, 72},    // 71.5 rounds up
+      {-44, 13, 8, -72},  // and away from zero below it
+      {5, 1, 2, 3},
+      {-5, 1, 2, -3},
+      {5, -1, 2, -3},
+      {-5, -1, -2, -3},
+      {9, 96, 72, 12},
+      {1, 1, 0, -1},                         // no denominator
+      {INT_MAX, 2, 1, -1},                   // does not fit
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // the 64-bit product does
+      {INT_MIN, 1, 1, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MulDiv(c.n, c.num, c.den), c.want) << c.n << "*" << c.num << "/" << c.den;
+  }
+}
+
+TEST(CoreArith, LstrcmpSignsAndNulls) {
+  EXPECT_EQ(lstrcmpA("Color Invalid.", "Color Invalid."), 0);
+  EXPECT_LT(lstrcmpA("a", "b"), 0);
+  EXPECT_GT(lstrcmpA("b", "a"), 0);
+  EXPECT_EQ(lstrcmpA(nullptr, ""), 0);
+  EXPECT_EQ(lstrlenA("絶対"), 6);
+  EXPECT_EQ(lstrlenA(nullptr), 0);
 }
 
 }  // namespace
