@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "driver.h"
@@ -272,6 +273,30 @@ TEST_F(ProgramTest, TitleBarIsInvalidUntilTheNextValidReading) {
   ASSERT_TRUE(WaitReadingAt(t, patches.cx(3), patches.cy()));
   EXPECT_TRUE(t.WaitText(kIdColor, " 18 :  52 :  86"));
   EXPECT_TRUE(t.WaitText(kIdSwatch, ""));
+  screen_.Release(1);
+}
+
+TEST_F(ProgramTest, ProbeLeftOfThePrimaryMonitor) {
+  // Two monitors side by side on the one screen, the primary on the right: screen
+  // positions left of it are negative (root x 0 is screen x -960).
+  ASSERT_EQ(std::system("xrandr --setmonitor LEFT 960/254x1080/286+0+0 screen && "
+                        "xrandr --setmonitor '*RIGHT' 960/254x1080/286+960+0 none"),
+            0);
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  // Centred on the primary monitor's work area.
+  wintext::Rect frame;
+  ASSERT_TRUE(screen_.FrameRect(t.dialog(), &frame));
+  EXPECT_NEAR(frame.centre_x(), 960 + 480, 2);
+  Patches patches(screen_, 100, 600);
+  ASSERT_TRUE(patches.started());
+  t.StartProbe();
+  for (int i : {0, 3}) {
+    SCOPED_TRACE(i);
+    screen_.Move(patches.cx(i), patches.cy());
+    ASSERT_TRUE(t.WaitText(kIdPosition, PositionOf(patches.cx(i) - 960, patches.cy())));
+    EXPECT_TRUE(t.WaitText(kIdColor, kPatchCases[i].decimal));
+  }
   screen_.Release(1);
 }
 
