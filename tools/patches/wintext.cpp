@@ -98,11 +98,33 @@ Window Control(Display* dpy, Window top, long id) {
   return 0;
 }
 
-Window ProbeDialog(Display* dpy) {
+std::vector<Window> ProbeDialogs(Display* dpy) {
+  std::vector<Window> out;
   for (Window w : TopLevels(dpy, "Tinctra")) {
-    if (Control(dpy, w, kIdProbe)) return w;
+    if (Control(dpy, w, kIdProbe)) out.push_back(w);
   }
-  return 0;
+  return out;
+}
+
+Window ProbeDialog(Display* dpy) {
+  auto all = ProbeDialogs(dpy);
+  return all.empty() ? 0 : all.front();
+}
+
+std::optional<long> Pid(Display* dpy, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::optional<long> pid;
+  if (XGetWindowProperty(dpy, w, Intern(dpy, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success &&
+      data) {
+    if (format == 32 && count == 1)
+      pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+  }
+  return pid;
 }
 
 Window AboutBox(Display* dpy) {

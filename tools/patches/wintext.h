@@ -48,6 +48,10 @@ std::vector<Window> TopLevels(Display* dpy, const std::string& caption);
 Window Control(Display* dpy, Window top, long id);
 // The probe dialog: a top level captioned "Tinctra" holding the probe control; 0 if none.
 Window ProbeDialog(Display* dpy);
+// Every probe dialog on the screen (one per running copy of Tinctra).
+std::vector<Window> ProbeDialogs(Display* dpy);
+// The process that made the window (_NET_WM_PID), if it says.
+std::optional<long> Pid(Display* dpy, Window w);
 // The About box: a viewable top level captioned "Tinctra" without the probe control.
 Window AboutBox(Display* dpy);
 // The window's area in root coordinates; false when it is gone.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -269,11 +270,23 @@ std::vector<std::string> WithBinary(std::vector<std::string> args,
 }  // namespace
 
 Tinctra::Tinctra(Screen& screen, std::vector<std::string> args, std::vector<std::string> wrapper)
-    : screen_(screen), process_(WithBinary(std::move(args), std::move(wrapper))) {
+    : screen_(screen),
+      others_(wintext::ProbeDialogs(screen.dpy())),
+      process_(WithBinary(std::move(args), std::move(wrapper))) {
   Display* dpy = screen_.dpy();
+  // The dialog of this process; under a wrapper such as strace, of a child of it: then
+  // the one that was not there before.
+  auto ours = [&]() -> Window {
+    Window fresh = 0;
+    for (Window w : wintext::ProbeDialogs(dpy)) {
+      if (wintext::Pid(dpy, w) == process_.pid()) return w;
+      if (std::find(others_.begin(), others_.end(), w) == others_.end()) fresh = w;
+    }
+    return fresh;
+  };
   Eventually(
       [&] {
-        dialog_ = wintext::ProbeDialog(dpy);
+        dialog_ = ours();
         return dialog_ && wintext::Viewable(dpy, dialog_) && screen_.FocusedTopLevel() == dialog_;
       },
       10s);

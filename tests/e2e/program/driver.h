@@ -114,6 +114,7 @@ class Tinctra {
 
  private:
   Screen& screen_;
+  std::vector<Window> others_;  // the dialogs of copies that ran before this one
   Process process_;
   Window dialog_ = 0;
 };

@@ -166,11 +166,19 @@ TEST_F(ProgramTest, SecondCopyIsIndependent) {
   Tinctra first(screen_);
   ASSERT_TRUE(first.started());
   Tinctra second(screen_);
-  // wintext finds one of the two dialogs; the focused one is the second.
-  ASSERT_TRUE(second.process().Running());
+  ASSERT_TRUE(second.started());
+  EXPECT_NE(second.dialog(), first.dialog());
+  // Each reads on its own: a probe in the second leaves the first untouched.
+  second.StartProbe();
+  auto d = second.DialogRect();
+  screen_.Move(d.x - 100, d.y);
+  EXPECT_TRUE(second.WaitText(kIdPosition, PositionOf(d.x - 100, d.y)));
+  screen_.Release(1);
+  EXPECT_EQ(first.Text(kIdPosition), "");
   screen_.Key("Escape");
   EXPECT_TRUE(second.WaitExit());
   EXPECT_TRUE(first.process().Running());
+  EXPECT_EQ(first.Text(kIdRadix), "RGB(10)");
 }
 
 // ---------------------------------------------------------------- probing
