@@ -190,7 +190,7 @@ Tinctra::Tinctra(Screen& screen, const std::vector<std::string>& env)
         dialog_ = wintext::ProbeDialog(screen_.dpy());
         return dialog_ != 0 || !process_.Running();
       },
-      10s);
+      30s);  // generous: the sanitized build under a full parallel suite starts slowly
   if (dialog_) std::this_thread::sleep_for(300ms);  // let it paint and take the focus
 }
 

@@ -92,7 +92,7 @@ class Tinctra {
   Process& process() { return process_; }
   std::string Text(long id);
   wintext::Rect Rect(long id);
-  bool WaitText(long id, const std::string& text, Clock::duration timeout = 5s);
+  bool WaitText(long id, const std::string& text, Clock::duration timeout = 10s);
   // Presses on the probe icon and holds the button.
   void StartProbe();
 

@@ -244,7 +244,8 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
     Process openbox({"/usr/bin/openbox", "--sm-disable"},
                     {"DISPLAY=" + display, "HOME=" + home.path()});
     Process ready({TINCTRA_TOOLS "/wm-ready"}, {"DISPLAY=" + display});
-    ASSERT_TRUE(ready.Wait(20s).has_value());
+    auto ready_status = ready.Wait(60s);  // slow when the whole suite runs at once
+    ASSERT_TRUE(ready_status.has_value() && *ready_status == 0) << "openbox did not start";
     // The test's connection is closed before the server dies: Xlib ends any process
     // whose connection breaks, and the test must live on to judge Tinctra.
     auto connection = std::make_unique<Screen>(display.c_str());
@@ -262,7 +263,7 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
     }
     connection.reset();
     server.Kill(c.signal);
-    auto status = t.process().Wait(5s);
+    auto status = t.process().Wait(10s);
     ASSERT_TRUE(status.has_value()) << "Tinctra hangs without its X server";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
         << "wait status " << *status << (WIFSIGNALED(*status) ? " (killed by a signal)" : "");
