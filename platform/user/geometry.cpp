@@ -1,8 +1,8 @@
-// Where windows are: creating and placing their X windows, client and window
-// rectangles, coordinate conversions, hit testing, the pointer, WindowFromPoint and the
-// monitors. API screen coordinates have their origin at the primary monitor's top-left
+// Where our windows are: creating and placing their X windows under the window
+// manager's frames, client and window rectangles, coordinate conversions and hit
+// testing. API screen coordinates have their origin at the primary monitor's top-left
 // corner, which is not the X root's origin when a monitor lies left of or above it;
-// root_offset() converts.
+// root_offset() (monitors.cpp) converts.
 #include <algorithm>
 
 #include "platform/api/extensions.h"
@@ -20,56 +20,7 @@ namespace {
 RECT g_typical_extents[2]{};
 bool g_typical_known[2] = {false, false};
 
-// What the current tick learnt about the pointer and other programs' windows. A tick
-// is one retrieved message: the cache is dropped whenever the pump hands out another
-// one, so nothing learnt here outlives the handler that asked.
-struct PointerCache {
-  uint64_t generation = ~uint64_t(0);
-  int root_x = 0, root_y = 0;
-  unsigned long child = 0;
-} g_pointer;
-struct ForeignCache {
-  uint64_t generation = ~uint64_t(0);
-  unsigned long xid = 0;
-  RECT root{};
-};
-ForeignCache g_foreign[4];
-unsigned g_foreign_next = 0;
-uint64_t g_generation = 0;
-
-void remember_foreign(unsigned long xid, const RECT& root) {
-  g_foreign[g_foreign_next++ % 4] = {g_generation, xid, root};
-}
-
-bool foreign_rect_cached(unsigned long xid, RECT* root) {
-  for (const ForeignCache& c : g_foreign) {
-    if (c.generation == g_generation && c.xid == xid) {
-      *root = c.root;
-      return true;
-    }
-  }
-  if (!x11::foreign_rect(xid, root)) return false;
-  remember_foreign(xid, *root);
-  return true;
-}
-
-const x11::Monitor* primary_monitor() {
-  const auto& ms = x11::monitors();
-  for (const auto& m : ms) {
-    if (m.primary) return &m;
-  }
-  return ms.empty() ? nullptr : &ms.front();
-}
-
 }  // namespace
-
-void next_generation() { ++g_generation; }
-
-namespace {
-POINT g_last_pointer{};
-}
-POINT last_pointer() { return g_last_pointer; }
-void note_pointer(POINT screen) { g_last_pointer = screen; }
 
 bool is_managed_style(DWORD style) {
   if (style & WS_CHILD) return false;
@@ -97,11 +48,6 @@ RECT frame_extents_for(DWORD style, DWORD) {
     }
   }
   return g_typical_extents[fixed];
-}
-
-POINT root_offset() {
-  const x11::Monitor* p = primary_monitor();
-  return p ? POINT{p->rect.left, p->rect.top} : POINT{0, 0};
 }
 
 POINT client_origin_on_screen(const Window* w) {
@@ -236,57 +182,6 @@ void on_frame_extents(unsigned long xid, const RECT& extents) {
   w->frame_known = true;
 }
 
-// The seam with GDI: see native.h.
-bool native_target(HWND hwnd, NativeTarget* out) {
-  *out = NativeTarget{};
-  if (!x11::connect()) return false;
-  unsigned long root = x11::root_window();
-  if (!hwnd || (is_foreign(hwnd) && foreign_xid(hwnd) == root)) {
-    RECT s = x11::screen_rect();
-    POINT off = root_offset();
-    out->drawable = root;
-    out->client_on_screen = {off.x, off.y, off.x + (s.right - s.left), off.y + (s.bottom - s.top)};
-    out->clip = {-off.x, -off.y, s.right - s.left - off.x, s.bottom - s.top - off.y};
-    return true;
-  }
-  if (is_foreign(hwnd)) {
-    RECT r;
-    if (!foreign_rect_cached(foreign_xid(hwnd), &r)) return false;
-    out->drawable = foreign_xid(hwnd);
-    out->client_on_screen = r;
-    out->clip = {0, 0, r.right - r.left, r.bottom - r.top};
-    return true;
-  }
-  Window* w = window(hwnd);
-  if (!w || !w->xid) return false;
-  POINT o = client_origin_on_screen(w);
-  POINT off = root_offset();
-  out->drawable = w->xid;
-  out->own = true;
-  out->client_on_screen = {o.x + off.x, o.y + off.y, o.x + off.x + w->width(),
-                           o.y + off.y + w->height()};
-  out->clip = {0, 0, w->width(), w->height()};
-  return true;
-}
-
-// Where `hwnd`'s client (0, 0) is in API screen coordinates.
-bool client_origin(HWND hwnd, POINT* origin) {
-  if (Window* w = window(hwnd)) {
-    *origin = client_origin_on_screen(w);
-    return true;
-  }
-  if (!is_foreign(hwnd)) return false;
-  if (foreign_xid(hwnd) == x11::root_window()) {
-    *origin = POINT{0, 0};  // the desktop's client coordinates are screen coordinates
-    return true;
-  }
-  RECT r;
-  if (!foreign_rect_cached(foreign_xid(hwnd), &r)) return false;
-  POINT off = root_offset();
-  *origin = POINT{r.left - off.x, r.top - off.y};
-  return true;
-}
-
 }  // namespace user
 
 using user::Window;
@@ -388,168 +283,4 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
   if (style & WS_CHILD) return TRUE;  // children have no non-client area of ours
   *rect = user::frame_rect(*rect, user::frame_extents_for(style, exStyle));
   return TRUE;
-}
-
-BOOL GetCursorPos(LPPOINT point) {
-  if (!point) return FALSE;
-  int rx, ry;
-  unsigned long child;
-  unsigned keys;
-  if (!x11::connect() || !x11::query_pointer(&rx, &ry, &child, &keys)) {
-    *point = POINT{0, 0};
-    return FALSE;
-  }
-  user::g_pointer = {user::g_generation, rx, ry, child ? child : x11::root_window()};
-  POINT off = user::root_offset();
-  *point = POINT{rx - off.x, ry - off.y};
-  user::note_pointer(*point);
-  return TRUE;
-}
-
-BOOL SetCursorPos(int x, int y) {
-  if (!x11::connect()) return FALSE;
-  POINT off = user::root_offset();
-  x11::warp_pointer(x + off.x, y + off.y);
-  x11::flush();
-  return TRUE;
-}
-
-HWND WindowFromPoint(POINT point) {
-  if (!x11::connect()) return nullptr;
-  POINT off = user::root_offset();
-  int rx = point.x + off.x, ry = point.y + off.y;
-  unsigned long start = 0;
-  if (user::g_pointer.generation == user::g_generation && user::g_pointer.root_x == rx &&
-      user::g_pointer.root_y == ry)
-    start = user::g_pointer.child;
-  x11::Hit hit = x11::window_at(rx, ry, start);
-  switch (hit.kind) {
-    case x11::Hit::kNone:
-      return nullptr;
-    case x11::Hit::kRoot:
-      return user::foreign_hwnd(x11::root_window());
-    case x11::Hit::kOwn: {
-      Window* top = user::window_by_xid(hit.window);
-      if (!top) return nullptr;
-      HWND h = user::hit_test(top, point);
-      // Over a disabled top-level window (an owner while its modal dialog runs) the
-      // answer is that window, as Windows skips only disabled children.
-      return h ? h : top->hwnd;
-    }
-    case x11::Hit::kClient:
-    case x11::Hit::kFrame:
-      user::remember_foreign(hit.window, hit.client);
-      return user::foreign_hwnd(hit.window);
-  }
-  return nullptr;
-}
-
-// ---------------------------------------------------------------- monitors
-
-namespace {
-HMONITOR monitor_handle(size_t index) { return reinterpret_cast<HMONITOR>(index + 1); }
-const x11::Monitor* monitor_of(HMONITOR m) {
-  size_t i = reinterpret_cast<uintptr_t>(m);
-  const auto& ms = x11::monitors();
-  return i >= 1 && i <= ms.size() ? &ms[i - 1] : nullptr;
-}
-HMONITOR monitor_for_rect(const RECT& r, DWORD flags) {
-  if (!x11::connect()) return nullptr;
-  const auto& ms = x11::monitors();
-  size_t best = ms.size();
-  long best_area = 0, best_dist = -1;
-  size_t nearest = ms.size(), primary = 0;
-  for (size_t i = 0; i < ms.size(); ++i) {
-    if (ms[i].primary) primary = i;
-    long a = user::overlap_area(r, ms[i].rect);
-    if (a > best_area) best_area = a, best = i;
-    long d = user::distance_to_rect(r, ms[i].rect);
-    if (best_dist < 0 || d < best_dist) best_dist = d, nearest = i;
-  }
-  if (best < ms.size()) return monitor_handle(best);
-  if (ms.empty()) return nullptr;
-  if (flags == MONITOR_DEFAULTTOPRIMARY) return monitor_handle(primary);
-  if (flags == MONITOR_DEFAULTTONEAREST && nearest < ms.size()) return monitor_handle(nearest);
-  return nullptr;
-}
-}  // namespace
-
-HMONITOR MonitorFromPoint(POINT point, DWORD flags) {
-  POINT off = user::root_offset();
-  RECT r{point.x + off.x, point.y + off.y, point.x + off.x + 1, point.y + off.y + 1};
-  return monitor_for_rect(r, flags);
-}
-
-HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
-  RECT r;
-  if (!GetWindowRect(hwnd, &r))
-    return flags == MONITOR_DEFAULTTONULL ? nullptr
-                                          : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  POINT off = user::root_offset();
-  if (r.right <= r.left) r.right = r.left + 1;
-  if (r.bottom <= r.top) r.bottom = r.top + 1;
-  RECT root{r.left + off.x, r.top + off.y, r.right + off.x, r.bottom + off.y};
-  return monitor_for_rect(root, flags);
-}
-
-BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
-  const x11::Monitor* m = monitor_of(monitor);
-  if (!m || !info) return FALSE;
-  POINT off = user::root_offset();
-  auto shift = [&](RECT r) {
-    return RECT{r.left - off.x, r.top - off.y, r.right - off.x, r.bottom - off.y};
-  };
-  info->rcMonitor = shift(m->rect);
-  info->rcWork = shift(m->work);
-  info->dwFlags = m->primary ? MONITORINFOF_PRIMARY : 0;
-  return TRUE;
-}
-
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
-    case SM_CXSMICON:
-    case SM_CYSMICON:
-      return 16;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-      return 4;
-  }
-  if (!x11::connect()) return 0;
-  RECT e = user::frame_extents_for(WS_CAPTION, 0);
-  const auto& ms = x11::monitors();
-  switch (index) {
-    case SM_CXSCREEN:
-    case SM_CYSCREEN: {
-      const x11::Monitor* p = user::primary_monitor();
-      RECT r = p ? p->rect : x11::screen_rect();
-      return index == SM_CXSCREEN ? r.right - r.left : r.bottom - r.top;
-    }
-    case SM_CYCAPTION:
-      return std::max<LONG>(0, e.top - e.bottom);
-    case SM_CXDLGFRAME:
-      return e.left;
-    case SM_CYDLGFRAME:
-      return e.bottom;
-    case SM_CMONITORS:
-      return static_cast<int>(ms.size());
-    case SM_XVIRTUALSCREEN:
-    case SM_YVIRTUALSCREEN:
-    case SM_CXVIRTUALSCREEN:
-    case SM_CYVIRTUALSCREEN: {
-      RECT s = x11::screen_rect();
-      POINT off = user::root_offset();
-      if (index == SM_XVIRTUALSCREEN) return s.left - off.x;
-      if (index == SM_YVIRTUALSCREEN) return s.top - off.y;
-      return index == SM_CXVIRTUALSCREEN ? s.right - s.left : s.bottom - s.top;
-    }
-  }
-  return 0;
 }

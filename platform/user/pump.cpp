@@ -13,7 +13,6 @@
 
 namespace user {
 
-void next_generation();
 bool paint_message(const MessageFilter& filter, MSG* out);  // paint.cpp
 void validate_after_paint(HWND hwnd);                       // paint.cpp
 int64_t caret_blink(uint64_t now);                          // caret.cpp

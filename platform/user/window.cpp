@@ -1,9 +1,8 @@
-// Window classes and window objects: RegisterClass, CreateWindowEx, DestroyWindow, the
-// window words and texts, the family (parent, owner, children) and visibility. Every
-// HWND is validated here: a stale handle is simply not found.
+// Window objects: CreateWindowEx, DestroyWindow, the window words and texts, the family
+// (parent, owner, children), visibility and enabling. Every HWND is validated here: a
+// stale handle is simply not found.
 #include "platform/user/window.h"
 
-#include <strings.h>
 #include <time.h>
 
 #include <algorithm>
@@ -12,16 +11,10 @@
 
 #include "platform/x11/backend.h"
 
-#if __has_include("platform/controls/register.h")
-#include "platform/controls/register.h"
-#define TINCTRA_HAVE_CONTROLS 1
-#endif
-
 namespace user {
 
 namespace {
 
-std::vector<std::unique_ptr<WindowClass>> g_classes;
 std::unordered_map<uintptr_t, std::unique_ptr<Window>> g_windows;
 std::unordered_map<unsigned long, Window*> g_by_xid;
 std::vector<HWND> g_top_order;  // top-level windows in creation order
@@ -29,27 +22,18 @@ uintptr_t g_next_handle = 0x10000;
 MessageQueue g_queue;
 TimerSet g_timers;
 
-// Windows' dialog class keeps its procedure, result and user word in the window extra
-// bytes: never less room than DWLP_USER's word needs.
-constexpr int kDialogExtra = DWLP_USER + sizeof(LONG_PTR);
-
-WindowClass* find_class(LPCSTR name) {
-  if (!name) return nullptr;
-  if (IS_INTRESOURCE(name)) {
-    size_t index = reinterpret_cast<uintptr_t>(name) - 0xC000;
-    return index < g_classes.size() ? g_classes[index].get() : nullptr;
-  }
-  for (auto& c : g_classes) {
-    if (c && strcasecmp(c->name.c_str(), name) == 0) return c.get();
-  }
-  return nullptr;
-}
-
 bool valid_utf8_cut(const std::string& s, size_t n) {
   return n >= s.size() || (static_cast<unsigned char>(s[n]) & 0xC0) != 0x80;
 }
 
 }  // namespace
+
+bool class_in_use(const WindowClass* c) {
+  for (auto& [key, w] : g_windows) {
+    if (w->cls == c) return true;
+  }
+  return false;
+}
 
 MessageQueue& queue() { return g_queue; }
 TimerSet& timers() { return g_timers; }
@@ -111,16 +95,6 @@ bool is_enabled_chain(const Window* w) {
   return true;
 }
 
-void ensure_system_classes() {
-#ifdef TINCTRA_HAVE_CONTROLS
-  static bool busy = false;  // ensure_registered itself calls RegisterClass
-  if (busy) return;
-  busy = true;
-  controls::ensure_registered();
-  busy = false;
-#endif
-}
-
 void publish_texts(Window* w) {
   if (!w->xid) return;
   x11::set_window_texts(w->xid, w->text, w->cls ? w->cls->name : std::string());
@@ -130,60 +104,11 @@ void publish_texts(Window* w) {
 
 using user::Window;
 
-// ---------------------------------------------------------------- classes
-
-WORD RegisterClass(const WNDCLASS* wc) {
-  user::ensure_system_classes();
-  if (!wc || !wc->lpszClassName || !wc->lpfnWndProc || IS_INTRESOURCE(wc->lpszClassName)) return 0;
-  if (user::find_class(wc->lpszClassName)) return 0;  // already registered
-  auto c = std::make_unique<user::WindowClass>();
-  c->name = wc->lpszClassName;
-  c->wc = *wc;
-  c->wc.lpszClassName = nullptr;  // the caller's string need not outlive the call
-  c->wc.lpszMenuName = nullptr;
-  c->wc.cbWndExtra = std::max(0, wc->cbWndExtra);
-  if (strcasecmp(c->name.c_str(), "#32770") == 0)
-    c->wc.cbWndExtra = std::max(c->wc.cbWndExtra, user::kDialogExtra);
-  c->instance = wc->hInstance;
-  user::g_classes.push_back(std::move(c));
-  return static_cast<WORD>(0xC000 + user::g_classes.size() - 1);
-}
-
-BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
-  user::WindowClass* c = user::find_class(className);
-  if (!c) return FALSE;
-  for (auto& [key, w] : user::g_windows) {
-    if (w->cls == c) return FALSE;  // still in use
-  }
-  for (auto& p : user::g_classes) {
-    if (p.get() == c) p.reset();  // keeps the atoms of the others stable
-  }
-  return TRUE;
-}
-
-BOOL GetClassInfo(HINSTANCE, LPCSTR className, WNDCLASS* wc) {
-  user::ensure_system_classes();
-  user::WindowClass* c = user::find_class(className);
-  if (!c || !wc) return FALSE;
-  *wc = c->wc;
-  wc->lpszClassName = c->name.c_str();
-  return TRUE;
-}
-
-int GetClassName(HWND hwnd, LPSTR buffer, int maxCount) {
-  Window* w = user::window(hwnd);
-  if (!w || !buffer || maxCount <= 0) return 0;
-  size_t n = std::min(w->cls->name.size(), static_cast<size_t>(maxCount - 1));
-  std::memcpy(buffer, w->cls->name.data(), n);
-  buffer[n] = 0;
-  return static_cast<int>(n);
-}
-
 // ---------------------------------------------------------------- windows
 
 namespace user {
 // Frame extents a managed top-level window of this style gets (geometry.cpp).
-RECT frame_extents_for(DWORD style, DWORD ex_style);
+
 bool is_managed_style(DWORD style);
 void create_native(Window* w);
 void show_native(Window* w, bool show);

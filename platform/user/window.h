@@ -96,6 +96,13 @@ RECT window_rect_on_screen(const Window* w);     // GetWindowRect
 // of messages made without asking the server.
 POINT last_pointer();
 void note_pointer(POINT screen);
+// Where `hwnd`'s client (0, 0) is in API screen coordinates, ours or another
+// program's window (pointer.cpp); false for a window that is gone.
+bool client_origin(HWND hwnd, POINT* origin);
+// The frame a managed top-level window of this style gets (geometry.cpp).
+RECT frame_extents_for(DWORD style, DWORD ex_style);
+// A new message was taken from the queue: what a tick learnt is stale now.
+void next_generation();
 // Our deepest visible, enabled window at a screen point inside top-level `top`, as
 // the mouse hit-tests it (HTTRANSPARENT passes through); NULL when outside.
 HWND hit_test(Window* top, POINT screen);
@@ -105,5 +112,7 @@ void publish_texts(Window* w);
 
 // Called at the start of every class lookup: registers the system classes.
 void ensure_system_classes();
+WindowClass* find_class(LPCSTR name);  // by name (any case) or atom; NULL if none
+bool class_in_use(const WindowClass* c);
 
 }  // namespace user
