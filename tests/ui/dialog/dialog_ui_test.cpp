@@ -150,6 +150,17 @@ TEST_F(DialogTest, EnterEscapeAndSpace) {
   x.key(XK_space, false);
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDC_APPLY, BN_CLICKED) == 2; }));
   EXPECT_EQ(rec.commands(IDOK, BN_CLICKED), 1);
+  // The arrow keys move within the buttons' group, wrapping; an edit keeps them.
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDOK)), TRUE);
+  x.tap(XK_Right);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_APPLY); }));
+  x.tap(XK_Left);
+  x.tap(XK_Left);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDCANCEL); }));
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_RW)), TRUE);
+  x.tap(XK_Down);
+  uitest::settle(dlg);
+  EXPECT_EQ(GetFocus(), item(IDC_RW));
 }
 
 TEST_F(DialogTest, MnemonicsAndTheDefaultBorder) {
@@ -207,6 +218,86 @@ TEST(Menus, SystemMenuItemsAndQueries) {
   EXPECT_EQ(GetSystemMenu(dlg, TRUE), nullptr);
   EXPECT_EQ(GetMenuItemCount(m), -1);
   EXPECT_EQ(GetMenuItemCount(GetSystemMenu(dlg, FALSE)), 3);
+  DestroyWindow(dlg);
+}
+
+// A dialog procedure that answers a private message through DWLP_MSGRESULT and ends
+// the dialog on OK and Cancel.
+INT_PTR CALLBACK EndingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_USER + 7:
+      SetWindowLongPtr(dlg, DWLP_MSGRESULT, 4242);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dlg, LOWORD(wParam));
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+TEST_F(DialogTest, DialogBoxRunsModallyOverADisabledOwner) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  SetTimer(dlg, 77, 50, nullptr);  // keeps the modal loop going idle
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  bool owner_enabled = true;
+  LRESULT answer = 0;
+  RECT icon{};
+  std::string version;
+  int stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND box) {
+    if (std::chrono::steady_clock::now() > deadline) EndDialog(box, -2);
+    if (kind != MSGF_DIALOGBOX || stage != 0 || GetForegroundWindow() != box) return;
+    stage = 1;
+    owner_enabled = IsWindowEnabled(dlg);
+    answer = SendMessage(box, WM_USER + 7, 0, 0);
+    HWND first = GetWindow(box, GW_CHILD);
+    icon = uitest::rect_in_parent(first);
+    char buf[64];
+    GetWindowText(GetWindow(first, GW_HWNDNEXT), buf, sizeof buf);
+    version = buf;
+    x.tap(XK_Escape);
+  };
+  INT_PTR r =
+      DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_ABOUTBOX), dlg, EndingProc, 0);
+  KillTimer(dlg, 77);
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_FALSE(owner_enabled);
+  EXPECT_TRUE(IsWindowEnabled(dlg));
+  EXPECT_EQ(answer, 4242);  // DWLP_MSGRESULT is the answer of a handled message
+  EXPECT_EQ(version, "Tinctra    Ver 0.02");
+  // The icon static at 7, 43 dialog units, the icon's own size.
+  EXPECT_EQ(icon.left, 12);
+  EXPECT_EQ(icon.top, 70);
+  EXPECT_EQ(icon.right - icon.left, 32);
+  EXPECT_EQ(icon.bottom - icon.top, 32);
+  EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(999), dlg, EndingProc, 0), -1);
+}
+
+// Under a 192 dpi display the same template lays out at twice the size.
+TEST(HiDpi, ProbeDialogScalesWithTheResolution) {
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi != 192) GTEST_SKIP() << "run under a 192 dpi display; this one has " << dpi;
+  HWND dlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_PROBE_DIALOG), nullptr,
+                               EndingProc, 0);
+  ASSERT_TRUE(dlg);
+  // The font's own metrics at 192 dpi, about twice those at 96 (7 x 13).
+  RECT units{4, 8, 0, 0};
+  MapDialogRect(dlg, &units);
+  EXPECT_NEAR(units.left, 14, 1);
+  EXPECT_NEAR(units.top, 26, 1);
+  RECT client;
+  GetClientRect(dlg, &client);
+  EXPECT_EQ(client.right, MulDiv(95, units.left, 4));
+  EXPECT_EQ(client.bottom, MulDiv(147, units.top, 8));
   DestroyWindow(dlg);
 }
 
@@ -275,6 +366,19 @@ TEST_F(DialogTest, SystemMenuFromTheKeyboard) {
   uitest::settle(dlg);
   EXPECT_EQ(rec.count(WM_SYSCOMMAND), 2);
   EXPECT_EQ(rec.commands(IDCANCEL, BN_CLICKED), 1);  // Escape went to the menu, not the dialog
+
+  // SC_KEYMENU, which Alt+Space gives where the window manager lets it through, opens
+  // the same menu; Down twice skips the separator to Close.
+  stage = 0;
+  rec.on_idle = [&](WPARAM kind, HWND) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    x.tap(XK_Down);
+    x.tap(XK_Down);
+    x.tap(XK_Return);
+  };
+  PostMessage(dlg, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 2; }));
 }
 
 TEST_F(DialogTest, SystemMenuFromARightClick) {
