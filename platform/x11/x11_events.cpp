@@ -177,10 +177,17 @@ void on_focus(XEvent& e) {
   // Focus moves of keyboard grabs (the manager's own key bindings) and the pointer
   // root focus are not real changes.
   if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer) return;
+  // An input method server sends its text to the window that has the focus.
+  XIC ic = input_context(top_level_of(f.window));
   if (e.type == FocusIn) {
     if (f.detail == NotifyVirtual || f.detail == NotifyNonlinearVirtual) return;
+    if (ic) {
+      XSetICValues(ic, XNFocusWindow, f.window, nullptr);
+      XSetICFocus(ic);
+    }
     user::on_focus_in(f.window);
   } else {
+    if (ic) XUnsetICFocus(ic);
     user::on_focus_out(f.window);
   }
 }

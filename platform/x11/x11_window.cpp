@@ -6,8 +6,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -183,6 +185,12 @@ bool connect() {
                    RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   } else {
     g_randr_event = -1;
+  }
+  // Input methods work in the user's character set: take LC_CTYPE (only that, so that
+  // number formats stay the C library's) from the environment when X supports it.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (ctype && std::strcmp(ctype, "C") == 0) {
+    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
   }
   XSetLocaleModifiers("");
   g_im = XOpenIM(d, nullptr, nullptr, nullptr);
