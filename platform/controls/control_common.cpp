@@ -45,10 +45,9 @@ std::string window_text(HWND hwnd) {
 }
 
 bool enabled(HWND hwnd) {
-  for (HWND h = hwnd; h; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr) {
-    if (!IsWindowEnabled(h)) return false;
-  }
-  return true;
+  // The control's own state: a control of a disabled dialog (one under a modal box)
+  // keeps its normal look, as on Windows.
+  return IsWindowEnabled(hwnd) != FALSE;
 }
 
 }  // namespace controls

@@ -50,7 +50,7 @@ HFONT control_font(HFONT set);
 // The control's window text (UTF-8).
 std::string window_text(HWND hwnd);
 
-// Whether the control (and its parents) are enabled.
+// Whether the control itself is enabled (WS_DISABLED), which is what its look follows.
 bool enabled(HWND hwnd);
 
 }  // namespace controls
