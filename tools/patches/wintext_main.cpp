@@ -28,19 +28,7 @@ void ForEachControl(Display* dpy, Window w, const std::function<void(Window, lon
   if (children) XFree(children);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: wintext dialog|about|controls|text ID|centre ID|rect [ID]\n");
-    return 2;
-  }
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) {
-    std::fprintf(stderr, "wintext: cannot open the display\n");
-    return 2;
-  }
-  wintext::IgnoreXErrors();
+int Run(Display* dpy, int argc, char** argv) {
   const char* cmd = argv[1];
   if (!std::strcmp(cmd, "about")) {
     Window about = wintext::AboutBox(dpy);
@@ -75,6 +63,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wintext: unknown command %s\n", cmd);
     return 2;
   }
-  XCloseDisplay(dpy);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: wintext dialog|about|controls|text ID|centre ID|rect [ID]\n");
+    return 2;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::fprintf(stderr, "wintext: cannot open the display\n");
+    return 2;
+  }
+  wintext::IgnoreXErrors();
+  const int status = Run(dpy, argc, argv);
+  XCloseDisplay(dpy);
+  return status;
 }
