@@ -4,6 +4,7 @@
 // font is known, so that Enter, Escape, Space and clicks work as in any dialog. The
 // button texts are those of a Japanese system, as the rest of the program's interface.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ constexpr int kMargin = 12;
 constexpr int kButtonGap = 6;
 constexpr int kMaxTextWidth = 480;
 
+constexpr UINT kIconMask = 0xF0;
+constexpr int kIconSize = 32;
+
 struct Box {
+  UINT icon = 0;  // MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONINFORMATION or 0
   std::string text;
   std::vector<std::pair<int, const char*>> buttons;
   int escape_id = 0;  // what Escape and the close button answer; 0: they do nothing
@@ -74,14 +79,18 @@ void lay_out(HWND dlg, Box* box) {
   const int bw = button.right, bh = button.bottom;
   const int row = n * bw + (n - 1) * kButtonGap;
   const int text_w = text.right - text.left, text_h = std::max<int>(text.bottom - text.top, 1);
-  const int width = std::max(text_w, row) + 2 * kMargin;
-  const int height = kMargin + text_h + kMargin + bh + kMargin;
+  // The icon at the top left, the text beside it, centred on it when shorter.
+  const int icon_w = box->icon ? kIconSize + kMargin : 0;
+  const int top_h = box->icon ? std::max(text_h, kIconSize) : text_h;
+  const int width = std::max(icon_w + text_w, row) + 2 * kMargin;
+  const int height = kMargin + top_h + kMargin + bh + kMargin;
 
-  SetWindowPos(label, nullptr, kMargin, kMargin, text_w + 1, text_h, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(label, nullptr, kMargin + icon_w, kMargin + (top_h - text_h) / 2, text_w + 1, text_h,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   int x = (width - row) / 2;
   HWND b = GetWindow(label, GW_HWNDNEXT);
   for (int i = 0; i < n && b; ++i, b = GetWindow(b, GW_HWNDNEXT)) {
-    SetWindowPos(b, nullptr, x, kMargin + text_h + kMargin, bw, bh, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(b, nullptr, x, kMargin + top_h + kMargin, bw, bh, SWP_NOZORDER | SWP_NOACTIVATE);
     x += bw + kButtonGap;
   }
 
@@ -108,6 +117,68 @@ void lay_out(HWND dlg, Box* box) {
   SetWindowPos(dlg, nullptr, left, top, fw, fh, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void fill(HDC dc, int left, int top, int right, int bottom, COLORREF c) {
+  if (right <= left || bottom <= top) return;
+  RECT r{left, top, right, bottom};
+  HBRUSH b = CreateSolidBrush(c);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+// The classic message icons, drawn row by row at (x, y): a yellow warning triangle, a
+// red stop disc with a cross, a white disc with a blue "i" or "?".
+void draw_icon(HDC dc, int x, int y, UINT icon) {
+  const COLORREF black = RGB(0, 0, 0);
+  const char* glyph = nullptr;
+  COLORREF glyph_colour = black;
+  if (icon == MB_ICONEXCLAMATION) {
+    // A black triangle, the yellow one inside it two pixels in.
+    for (int row = 0; row < kIconSize; ++row) {
+      int half = (row + 2) / 2;
+      fill(dc, x + 16 - half, y + row, x + 16 + half, y + row + 1, black);
+      int inner = half - 2;
+      if (row >= 3 && row < kIconSize - 2 && inner > 0)
+        fill(dc, x + 16 - inner, y + row, x + 16 + inner, y + row + 1, RGB(255, 255, 0));
+    }
+    fill(dc, x + 15, y + 10, x + 18, y + 22, black);
+    fill(dc, x + 15, y + 24, x + 18, y + 27, black);
+    return;
+  }
+  COLORREF disc = RGB(255, 255, 255);
+  if (icon == MB_ICONHAND) {
+    disc = RGB(255, 0, 0);
+    glyph = "\xC3\x97";  // ×
+    glyph_colour = RGB(255, 255, 255);
+  } else if (icon == MB_ICONQUESTION) {
+    glyph = "?";
+    glyph_colour = RGB(0, 0, 255);
+  } else {
+    glyph = "i";
+    glyph_colour = RGB(0, 0, 255);
+  }
+  const int r = kIconSize / 2 - 1;
+  for (int row = -r; row <= r; ++row) {
+    int half = 0;
+    while ((half + 1) * (half + 1) + row * row <= r * r) ++half;
+    fill(dc, x + 16 - half, y + 16 + row, x + 16 + half, y + 17 + row, black);
+    int inner = 0;
+    while ((inner + 1) * (inner + 1) + row * row <= (r - 1) * (r - 1)) ++inner;
+    if (std::abs(row) < r)
+      fill(dc, x + 16 - inner, y + 16 + row, x + 16 + inner, y + 17 + row, disc);
+  }
+  LOGFONT lf{};
+  lf.lfHeight = -22;
+  lf.lfWeight = FW_BOLD;
+  HFONT font = CreateFontIndirect(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, glyph_colour);
+  RECT cell{x, y, x + kIconSize, y + kIconSize};
+  DrawText(dc, glyph, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
 INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   Box* box = reinterpret_cast<Box*>(GetWindowLongPtr(dlg, DWLP_USER));
   switch (msg) {
@@ -121,6 +192,16 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         set_dialog_focus(dlg, def);
       }
       return FALSE;
+    case WM_PAINT: {
+      if (!box || !box->icon) return FALSE;
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(dlg, &ps);
+      if (dc) {
+        draw_icon(dc, kMargin, kMargin, box->icon);
+        EndPaint(dlg, &ps);
+      }
+      return TRUE;
+    }
     case WM_COMMAND: {
       if (!box || HIWORD(wParam) != BN_CLICKED) return FALSE;
       int id = LOWORD(wParam);
@@ -144,6 +225,10 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   user::Box box;
   box.text = text ? text : "";
+  box.icon = type & user::kIconMask;
+  if (box.icon != MB_ICONHAND && box.icon != MB_ICONQUESTION && box.icon != MB_ICONEXCLAMATION &&
+      box.icon != MB_ICONINFORMATION)
+    box.icon = 0;
   user::buttons_for(type, &box);
 
   user::DialogTemplateData t;
