@@ -138,6 +138,22 @@ TEST_F(ProgramTest, FirstDisplay) {
   const int screenW = DisplayWidth(screen_.dpy(), 0), screenH = DisplayHeight(screen_.dpy(), 0);
   EXPECT_NEAR(frame.centre_x(), screenW / 2, 2);
   EXPECT_NEAR(frame.centre_y(), screenH / 2, 2);
+  // The window manager shows our icon (WM_SETICON), 32 x 32 pixels, rather than a
+  // 48 x 48 stock picture of its own.
+  {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(screen_.dpy(), t.dialog(), XInternAtom(screen_.dpy(), "_NET_WM_ICON", False),
+                       0, 1 << 16, False, AnyPropertyType, &type, &format, &n, &after, &data);
+    ASSERT_NE(data, nullptr);
+    const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(v[0], 32u);
+    EXPECT_EQ(v[1], 32u);
+    XFree(data);
+  }
   // The system menu ends with the About entry.
   screen_.Key("Menu");
   EXPECT_TRUE(Eventually([&] { return PopupMenuEndingWith(screen_.dpy(), kAboutItem) != 0; }));
