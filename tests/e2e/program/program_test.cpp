@@ -535,7 +535,7 @@ const EndingCase kEndings[] = {
     {"system menu Close",
      [](Screen& s, Tinctra&) {
        s.Key("Menu");
-       std::this_thread::sleep_for(300ms);
+       Eventually([&] { return PopupMenuEndingWith(s.dpy(), kAboutItem) != 0; });
        s.Key("c");
      }},
 };
