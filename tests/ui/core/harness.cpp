@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/api/extensions.h"
 #include "platform/x11/x11_connection.h"
 
 namespace coretest {
@@ -103,10 +104,26 @@ HWND make_top_level(const RECT& client, const char* title, DWORD ex_style) {
                           r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   if (!h) return nullptr;
   ShowWindow(h, SW_SHOW);
-  // Mapped by the manager, given the X focus, and so activated.
+  // Framed and mapped by the manager, given the X focus, and so activated.
+  wait_managed(h);
   pump_until([&] { return GetForegroundWindow() == h; });
   pump_for(100);
   return h;
+}
+
+bool wait_managed(HWND h) {
+  Display* d = display();
+  Window xid = tinctra::native_window(h);
+  return pump_until([&] {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, xid, &a) || a.map_state != IsViewable) return false;
+    Window root, parent;
+    Window* kids = nullptr;
+    unsigned n;
+    if (!XQueryTree(d, xid, &root, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    return parent != root;
+  });
 }
 
 HWND make_child(HWND parent, int id, const RECT& r, const char* cls, const char* text) {

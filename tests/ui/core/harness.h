@@ -38,6 +38,8 @@ void register_classes();
 // A shown, framed, fixed-size top-level window whose client area is at `client`
 // (screen coordinates), activated and mapped by the manager before it returns.
 HWND make_top_level(const RECT& client, const char* title = "core test", DWORD ex_style = 0);
+// Pumps until the manager has framed and mapped our top-level window `h`.
+bool wait_managed(HWND h);
 HWND make_child(HWND parent, int id, const RECT& r, const char* cls = "CoreRecorder",
                 const char* text = "");
 

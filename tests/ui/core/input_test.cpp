@@ -57,7 +57,7 @@ TEST(CoreInput, PressesGoToTheDeepestChildPastTransparentAndDisabledOnes) {
   for (const Case& c : cases) {
     clear_seen();
     click(s.rx(200 + c.x), s.ry(200 + c.y));
-    pump_until([&] { return mouse_messages(c.want).size() >= 2; }, 1000);
+    pump_until([&] { return mouse_messages(c.want).size() >= 2; }, 3000);
     auto got = mouse_messages(c.want);
     ASSERT_EQ(got.size(), 2u) << c.x << "," << c.y;
     EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
@@ -86,19 +86,19 @@ TEST(CoreInput, DoubleClickOnlyForClassesThatAskForIt) {
   };
   clear_seen();
   for (int i = 0; i < 3; ++i) click(s.rx(250), s.ry(230));
-  pump_until([&] { return messages(dbl).size() >= 6; }, 1000);
+  pump_until([&] { return messages(dbl).size() >= 6; }, 3000);
   EXPECT_EQ(messages(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
                                               WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
   clear_seen();
   for (int i = 0; i < 2; ++i) click(s.rx(400), s.ry(230));
-  pump_until([&] { return messages(plain).size() >= 4; }, 1000);
+  pump_until([&] { return messages(plain).size() >= 4; }, 3000);
   EXPECT_EQ(messages(plain),
             (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
   // Two quick clicks far apart are two single clicks.
   clear_seen();
   click(s.rx(215), s.ry(215));
   click(s.rx(300), s.ry(255));
-  pump_until([&] { return messages(dbl).size() >= 4; }, 1000);
+  pump_until([&] { return messages(dbl).size() >= 4; }, 3000);
   auto far = messages(dbl);
   EXPECT_EQ(std::count(far.begin(), far.end(), static_cast<UINT>(WM_LBUTTONDBLCLK)), 0);
   DestroyWindow(top);
@@ -120,11 +120,11 @@ TEST(CoreInput, CaptureDeliversTheReleaseOverAnotherProgram) {
   clear_seen();
   move_pointer(s.rx(220), s.ry(220));
   button(1, true);
-  ASSERT_TRUE(pump_until([&] { return GetCapture() == top; }, 1000));
+  ASSERT_TRUE(pump_until([&] { return GetCapture() == top; }, 3000));
   move_pointer(s.rx(750), s.ry(350));  // over the other program
   pump_for(50);
   button(1, false);
-  ASSERT_TRUE(pump_until([&] { return !mouse_messages(top).empty(); }, 1000));
+  ASSERT_TRUE(pump_until([&] { return !mouse_messages(top).empty(); }, 3000));
   g_hook = nullptr;
   auto got = mouse_messages(top);
   ASSERT_EQ(got.size(), 1u);

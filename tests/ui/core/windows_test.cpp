@@ -303,7 +303,7 @@ TEST(CoreWindows, AResizableWindowsFrameIsMeasuredToo) {
   HWND h = CreateWindowEx(0, "CoreRecorder", "sizable", style, 200, 200, 300, 200, nullptr, nullptr,
                           nullptr, nullptr);
   ShowWindow(h, SW_SHOW);
-  pump_until([&] { return GetForegroundWindow() == h; });
+  ASSERT_TRUE(wait_managed(h));
   Window xid = tinctra::native_window(h);
   RECT wr;
   GetWindowRect(h, &wr);
