@@ -179,7 +179,20 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplateData& t, HWND parent,
   // screen, whose 0, 0 is the primary monitor's top-left corner).
   if (parent && !(style & WS_CHILD) && !(style & DS_ABSALIGN)) ClientToScreen(parent, &at);
   int width = r.right - r.left, height = r.bottom - r.top;
-  if (style & DS_CENTER) {
+  if (style & DS_CENTERMOUSE) {
+    // Centred on the pointer, kept on its monitor's work area.
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    at = {cursor.x - width / 2, cursor.y - height / 2};
+    if (GetMonitorInfo(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &mi)) {
+      if (at.x + width > mi.rcWork.right) at.x = mi.rcWork.right - width;
+      if (at.y + height > mi.rcWork.bottom) at.y = mi.rcWork.bottom - height;
+      if (at.x < mi.rcWork.left) at.x = mi.rcWork.left;
+      if (at.y < mi.rcWork.top) at.y = mi.rcWork.top;
+    }
+  } else if (style & DS_CENTER) {
     HMONITOR mon = parent ? MonitorFromWindow(parent, MONITOR_DEFAULTTONEAREST)
                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO mi{};

@@ -28,7 +28,7 @@ struct Row {
 };
 
 struct Track {
-  Menu* menu = nullptr;
+  std::vector<MenuItem> items;  // a copy: the menu may go while it is shown
   HWND popup = nullptr;
   HFONT font = nullptr;
   std::vector<Row> rows;
@@ -60,8 +60,8 @@ void paint(HWND hwnd, Track* t) {
   controls::fill_face(dc, rc, COLOR_3DFACE);
   HGDIOBJ old_font = SelectObject(dc, t->font);
   SetBkMode(dc, TRANSPARENT);
-  for (size_t i = 0; i < t->menu->items.size(); ++i) {
-    const MenuItem& item = t->menu->items[i];
+  for (size_t i = 0; i < t->items.size(); ++i) {
+    const MenuItem& item = t->items[i];
     const Row& row = t->rows[i];
     if (item.separator()) {
       RECT line{rc.left + 1, row.top, rc.right - 1, row.bottom};
@@ -159,7 +159,7 @@ void layout(Track* t) {
   };
   int y = 3;  // the raised edge and a pixel
   t->rows.clear();
-  for (const MenuItem& item : t->menu->items) {
+  for (const MenuItem& item : t->items) {
     Row row;
     row.top = y;
     y += item.separator() ? kSeparatorHeight : item_height;
@@ -180,30 +180,30 @@ void layout(Track* t) {
   t->height = y + 3;
 }
 
-std::string published_text(const Menu* m) {
+std::string published_text(const std::vector<MenuItem>& items) {
   std::string s;
-  for (size_t i = 0; i < m->items.size(); ++i) {
+  for (size_t i = 0; i < items.size(); ++i) {
     if (i) s += '\n';
-    s += m->items[i].text;  // a separator is an empty line
+    s += items[i].text;  // a separator is an empty line
   }
   return s;
 }
 
 // The next item Up or Down reaches, skipping separators, wrapping.
 int step(Track* t, int from, int dir) {
-  int n = static_cast<int>(t->menu->items.size());
+  int n = static_cast<int>(t->items.size());
   if (n == 0) return -1;
   int i = from;
   for (int k = 0; k < n; ++k) {
     i = (i < 0) ? (dir > 0 ? 0 : n - 1) : ((i + dir) % n + n) % n;
-    if (!t->menu->items[i].separator()) return i;
+    if (!t->items[i].separator()) return i;
   }
   return -1;
 }
 
 void choose(Track* t, int index) {
-  if (index < 0 || index >= static_cast<int>(t->menu->items.size())) return;
-  const MenuItem& item = t->menu->items[index];
+  if (index < 0 || index >= static_cast<int>(t->items.size())) return;
+  const MenuItem& item = t->items[index];
   if (!item.enabled() || (item.flags & MF_POPUP)) return;
   t->chosen = item.id;
   t->done = true;
@@ -213,8 +213,8 @@ int mnemonic_index(Track* t, uint32_t ch) {
   if (ch == 0 || ch > 0x7F) return -1;
   int want = (ch >= 'A' && ch <= 'Z') ? static_cast<int>(ch - 'A' + 'a') : static_cast<int>(ch);
   int found = -1;
-  for (size_t i = 0; i < t->menu->items.size(); ++i) {
-    const std::string& text = t->menu->items[i].text;
+  for (size_t i = 0; i < t->items.size(); ++i) {
+    const std::string& text = t->items[i].text;
     for (size_t k = 0; k + 1 < text.size() && text[k] != '\t'; ++k) {
       if (text[k] != '&') continue;
       if (text[k + 1] == '&') {
@@ -294,7 +294,7 @@ void handle_message(Track* t, const MSG& m) {
       int i = item_at(t, p.x, p.y);
       bool inside = p.x >= 0 && p.y >= 0 && p.x < t->width && p.y < t->height;
       if (m.message == WM_MOUSEMOVE) {
-        if (inside) set_hot(t, i >= 0 && !t->menu->items[i].separator() ? i : -1);
+        if (inside) set_hot(t, i >= 0 && !t->items[i].separator() ? i : -1);
       } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP) {
         if (i >= 0) choose(t, i);
       } else if (!inside) {
@@ -317,7 +317,7 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
   if (!m || g_track || m->items.empty()) return 0;
   ensure_class();
   Track t;
-  t.menu = m;
+  t.items = m->items;
   t.font = make_menu_font();
   layout(&t);
 
@@ -337,7 +337,7 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
     return 0;
   }
   g_track = &t;
-  SetWindowText(t.popup, published_text(m).c_str());
+  SetWindowText(t.popup, published_text(t.items).c_str());
   ShowWindow(t.popup, SW_SHOWNA);
   UpdateWindow(t.popup);
   SetCapture(t.popup);

@@ -433,6 +433,17 @@ TEST_F(DialogTest, MessageBoxIsModalCentredAndClosesOnEnter) {
     give_up(box);
     if (kind != MSGF_DIALOGBOX || stage != 0 || !IsWindowVisible(box)) return;
     if (GetForegroundWindow() != box) return;  // wait for the window manager
+    // The window manager may still be settling the frame: look again at the next idle
+    // while the box is not where it was put.
+    RECT b, o;
+    GetWindowRect(box, &b);
+    GetWindowRect(dlg, &o);
+    box_centre = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    owner_centre = {(o.left + o.right) / 2, (o.top + o.bottom) / 2};
+    if ((std::abs(box_centre.x - owner_centre.x) > 2 ||
+         std::abs(box_centre.y - owner_centre.y) > 2) &&
+        std::chrono::steady_clock::now() < deadline - std::chrono::seconds(5))
+      return;
     stage = 1;
     char buf[256];
     GetWindowText(box, buf, sizeof buf);
@@ -440,11 +451,6 @@ TEST_F(DialogTest, MessageBoxIsModalCentredAndClosesOnEnter) {
     GetWindowText(GetWindow(box, GW_CHILD), buf, sizeof buf);
     text = buf;
     owner_enabled = IsWindowEnabled(dlg);
-    RECT b, o;
-    GetWindowRect(box, &b);
-    GetWindowRect(dlg, &o);
-    box_centre = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
-    owner_centre = {(o.left + o.right) / 2, (o.top + o.bottom) / 2};
     x.tap(XK_Return);
   };
   int r = MessageBox(dlg, "ﾍﾙﾌﾟの起動に失敗しました。", "tinctra", MB_OK | MB_ICONEXCLAMATION);
