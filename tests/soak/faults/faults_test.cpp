@@ -123,6 +123,39 @@ TEST_F(FaultTest, WindowOfAnotherDepth) {
   ExpectCleanExit(screen_, t);
 }
 
+// Windows that reach past the screen's edges: a pixel read there must come from the
+// part on the screen (an image read across the edge fails in X, which must not turn a
+// visible colour into "Color Invalid." or a crash).
+TEST_F(FaultTest, WindowsPartlyOffTheScreen) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started()) << t.process().Stderr();
+  const struct {
+    const char* where;
+    int x, y, w, h;  // the window, in root coordinates
+    int px, py;      // where the probe reads
+    unsigned long rgb;
+  } cases[] = {
+      {"right edge", 1850, 400, 200, 100, 1919, 450, 0x336699},
+      {"top-left corner", -60, -60, 120, 120, 0, 0, 0xc0ffee},
+      {"bottom edge", 300, 1030, 100, 200, 350, 1079, 0x804020},
+  };
+  for (const auto& c : cases) {
+    Window w = screen_.SolidWindow(c.x, c.y, c.w, c.h, c.rgb);
+    std::this_thread::sleep_for(700ms);  // no double-click with the previous press
+    t.StartProbe();
+    screen_.Move(c.px, c.py);
+    EXPECT_TRUE(
+        t.WaitText(wintext::kIdPosition, std::to_string(c.px) + " x " + std::to_string(c.py)))
+        << c.where;
+    EXPECT_TRUE(t.WaitText(wintext::kIdColor, Colour(c.rgb)))
+        << c.where << ": \"" << t.Text(wintext::kIdColor) << "\"";
+    screen_.Release();
+    screen_.Destroy(w);
+    ASSERT_TRUE(t.process().Running()) << c.where << ": " << t.process().Stderr();
+  }
+  ExpectCleanExit(screen_, t);
+}
+
 pid_t SiblingNamed(const char* name) {
   pid_t parent = getppid();
   DIR* proc = opendir("/proc");
