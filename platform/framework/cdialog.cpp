@@ -219,9 +219,10 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-  // Commands (not control notifications, not system commands) go on to the owner's
-  // map and then to the application's.
-  if (nCode != CN_COMMAND || nID >= 0xF000) return FALSE;
+  // Commands of the command range (0x8000 to 0xEFFF: not control notifications, not
+  // controls' clicks, not system commands) go on to the owner's map and then to the
+  // application's.
+  if (nCode != CN_COMMAND || nID < 0x8000 || nID >= 0xF000) return FALSE;
   CWnd* owner = CWnd::FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER));
   if (owner != nullptr && owner->CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
     return TRUE;

@@ -228,6 +228,7 @@ TEST_F(FwDialog, SecondModalDialogIsOwnedCentredAndDisablesItsOwner) {
   HWND ownerDuring = nullptr;
   ::testing::AssertionResult centredOverOwner = ::testing::AssertionFailure();
   bool mainClicksIgnored = false;
+  std::string geometry;
   INT_PTR secondResult = 0;
   HWND mainHwnd = nullptr;
   main.ThenWaitActive();
@@ -238,14 +239,23 @@ TEST_F(FwDialog, SecondModalDialogIsOwnedCentredAndDisablesItsOwner) {
     second.ThenWaitActive();
     second.Then([&] {
       ownerEnabledDuring = ::IsWindowEnabled(main.m_hWnd);
+      // A click of a control the second dialog does not handle stays with it, even if
+      // its owner's map has an entry for that identifier.
+      ::SendMessage(second.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_FW_PRESS, BN_CLICKED), 0);
       ownerDuring = ::GetWindow(second.m_hWnd, GW_OWNER);
       RECT ownerRect;
       ::GetWindowRect(main.m_hWnd, &ownerRect);
       centredOverOwner = fwtest::Centred(second, ownerRect);
       // A click on the disabled owner's button does nothing.
-      POINT p = CentreOf(Item(main, IDC_FW_PRESS));
+      // Its left end: the second dialog covers the rest of it.
+      RECT press;
+      ::GetWindowRect(Item(main, IDC_FW_PRESS), &press);
       RECT r;
       ::GetWindowRect(second.m_hWnd, &r);
+      POINT p{(press.left + std::min(press.right, r.left)) / 2, (press.top + press.bottom) / 2};
+      geometry = "press " + std::to_string(p.x) + "," + std::to_string(p.y) + " second " +
+                 std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+                 std::to_string(r.right) + "," + std::to_string(r.bottom);
       if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) {
         main.m_recordPre = false;
         fwtest::Click(p.x, p.y);
@@ -275,9 +285,8 @@ TEST_F(FwDialog, SecondModalDialogIsOwnedCentredAndDisablesItsOwner) {
   EXPECT_NE(nullptr, ownerDuring);
   EXPECT_EQ(mainHwnd, ownerDuring);
   EXPECT_TRUE(centredOverOwner);
-  if (mainClicksIgnored) {
-    EXPECT_EQ(std::find(main.m_log.begin(), main.m_log.end(), "OnPress"), main.m_log.end());
-  }
+  EXPECT_TRUE(mainClicksIgnored) << geometry;
+  EXPECT_EQ(std::find(main.m_log.begin(), main.m_log.end(), "OnPress"), main.m_log.end());
 }
 
 TEST_F(FwDialog, F1AsksForHelpAndShowsTheFrameworksMessage) {
