@@ -69,8 +69,13 @@ void PruneDeadWindows() {
 
 LRESULT CallCtlColor(CCmdTarget* target, const MsgArgs& args,
                      HBRUSH (*call)(CCmdTarget*, CDC*, CWnd*, UINT)) {
+  // A request without a context or a control (no control sends one) still gets objects
+  // to call on: a context that draws nothing, and the window asked.
+  static CDC* const no_dc = new CDC;
   CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(args.wParam));
+  if (dc == nullptr) dc = no_dc;
   CWnd* wnd = CWnd::FromHandle(reinterpret_cast<HWND>(args.lParam));
+  if (wnd == nullptr) wnd = dynamic_cast<CWnd*>(target);
   UINT kind = args.message - WM_CTLCOLORMSGBOX;
   return reinterpret_cast<LRESULT>(call(target, dc, wnd, kind));
 }

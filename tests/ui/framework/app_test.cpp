@@ -56,10 +56,10 @@ TEST(FwApp, StartUpRunsTheDialogAndEndsWithoutAMessageLoop) {
   EXPECT_NE(nullptr, app.mainDuringRun);
   EXPECT_EQ(nullptr, app.mainAfterRun);
 
-  // This binary's string table has no title string: the executable's name is the title.
+  // The title string of this binary's string table is the title.
   std::string path = tinctra::fw::ExecutablePath();
   ASSERT_FALSE(path.empty());
-  EXPECT_STREQ("fw_ui_test", app.m_pszAppName);
+  EXPECT_STREQ("フレームワーク試験", app.m_pszAppName);
   EXPECT_STREQ("fw_ui_test", app.m_pszExeName);
   EXPECT_EQ(path + ".HLP", std::string(app.m_pszHelpFilePath));
   EXPECT_EQ(AfxGetInstanceHandle(), app.m_hInstance);

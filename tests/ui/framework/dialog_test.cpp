@@ -346,7 +346,7 @@ TEST_F(FwDialog, F1AsksForHelpAndShowsTheFrameworksMessage) {
   EXPECT_EQ(static_cast<UINT>(HELP_CONTEXT), request.command);
   EXPECT_EQ(0x20000u + IDD_FW_MAIN, request.data);
   EXPECT_EQ("ﾍﾙﾌﾟの起動に失敗しました。", boxText);
-  EXPECT_EQ(tinctra::fw::ExecutableTitle(tinctra::fw::ExecutablePath()), boxCaption);
+  EXPECT_EQ("フレームワーク試験", boxCaption);  // the title string of the string table
   EXPECT_STREQ(boxCaption.c_str(), app_.m_pszAppName);
 }
 

@@ -1,7 +1,10 @@
-// The application title and the help file path derived from the executable's path.
+// The application title and the help file path derived from the executable's path, and
+// the framework's initialisation that sets them.
 #include "platform/framework/apppath.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/framework/afx.h"
 
 namespace {
 
@@ -24,6 +27,17 @@ TEST(FwAppPath, TitleAndHelpFile) {
     EXPECT_EQ(c.title, tinctra::fw::ExecutableTitle(c.path)) << c.path;
     EXPECT_EQ(c.help, tinctra::fw::HelpFilePath(c.path)) << c.path;
   }
+}
+
+TEST(FwAppPath, WithoutATitleStringTheExecutablesNameIsTheTitle) {
+  // This binary has no resources: no string 0xE000.
+  CWinApp app;
+  ASSERT_TRUE(app.InitFramework(nullptr, nullptr, SW_SHOWNORMAL));
+  std::string path = tinctra::fw::ExecutablePath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_STREQ("fw_unit_test", app.m_pszAppName);
+  EXPECT_STREQ("fw_unit_test", app.m_pszExeName);
+  EXPECT_EQ(path + ".HLP", app.m_pszHelpFilePath);
 }
 
 }  // namespace

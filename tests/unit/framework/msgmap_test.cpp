@@ -140,6 +140,11 @@ TEST(FwMessageMap, CtlColorCoversEveryKindWithItsNumber) {
     EXPECT_EQ(control, wnd.ctlWnd->m_hWnd);
   }
   EXPECT_EQ(CTLCOLOR_STATIC, static_cast<int>(wnd.ctlKind));
+  // A malformed request, without a context or a control, still gives the handler objects.
+  wnd.WindowProc(WM_CTLCOLOREDIT, 0, 0);
+  ASSERT_NE(nullptr, wnd.ctlDC);
+  EXPECT_EQ(nullptr, wnd.ctlDC->m_hDC);
+  EXPECT_EQ(&wnd, wnd.ctlWnd);
   EXPECT_EQ(0x1C0, wnd.WindowProc(WM_QUERYDRAGICON, 0, 0));
   EXPECT_TRUE(wnd.defaults.empty());
 }
