@@ -2,8 +2,10 @@
 // pointer (hit-tested in-process down to the deepest child, HTTRANSPARENT and disabled
 // children passing the point on) or for the window holding the capture; key events
 // become WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt) for the focus, and TranslateMessage
-// adds the characters the input method made of them. Capture is a pointer grab, so the
-// button release reaches the captor wherever the pointer is, over other programs too.
+// adds the characters the input method made of them. While a button is down the capture
+// is a pointer grab, so the release reaches the captor wherever the pointer is, over
+// other programs too; with every button up, only our own windows' input goes to the
+// captor and other programs keep theirs, as on Windows.
 #include <deque>
 
 #include "platform/gdi/dc_internal.h"
@@ -20,6 +22,7 @@ namespace {
 
 HWND g_capture = nullptr;
 bool g_grabbed = false;
+unsigned g_buttons = 0;  // the mouse buttons down, as X last reported them
 HCURSOR g_cursor = nullptr;
 bool g_cursor_set = false;
 Click g_last_click;
@@ -74,6 +77,13 @@ void on_pointer(const PointerInput& in) {
   unsigned keys = in.mouse_keys;
   if (in.kind == PointerInput::kPress) keys |= button_key(in.button);
   if (in.kind == PointerInput::kRelease) keys &= ~button_key(in.button);
+  g_buttons = keys & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
+  if (g_grabbed && !g_buttons) {
+    // The last button is up: the grab ends, the capture stays (see above).
+    x11::ungrab_pointer();
+    x11::flush();
+    g_grabbed = false;
+  }
 
   if (in.button == 4 || in.button == 5) {  // the wheel: to the focus, on press only
     if (in.kind != PointerInput::kPress) return;
@@ -257,7 +267,16 @@ HWND SetCapture(HWND hwnd) {
   if (!w) return nullptr;
   HWND prev = user::g_capture;
   user::g_capture = hwnd;
-  if (w->xid) {
+  if (w->xid && user::g_buttons) {
+    // What X last told us may be stale (a release over another program is not ours
+    // to see): ask.
+    int rx, ry;
+    unsigned long child;
+    unsigned keys = 0;
+    if (x11::query_pointer(&rx, &ry, &child, &keys))
+      user::g_buttons = keys & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
+  }
+  if (w->xid && user::g_buttons) {
     // The grab may fail (another program holds one): the capture still routes
     // everything X gives us to the captor.
     user::g_grabbed = x11::grab_pointer(w->xid, user::current_native_cursor());

@@ -154,20 +154,57 @@ TEST(CoreInput, DestroyingTheCaptorReleasesTheGrab) {
   Screen s;
   HWND top = make_top_level(RECT{200, 200, 400, 300});
   HWND child = make_child(top, 1, RECT{10, 10, 50, 50});
+  move_pointer(s.rx(300), s.ry(280));
+  button(1, true);
+  pump_for(50);
   EXPECT_EQ(SetCapture(child), nullptr);
   EXPECT_EQ(SetCapture(top), child);  // the previous captor is reported...
   clear_seen();
   EXPECT_EQ(SetCapture(child), top);
   auto m = seen_messages(top);  // ...and told
   EXPECT_NE(std::find(m.begin(), m.end(), static_cast<UINT>(WM_CAPTURECHANGED)), m.end());
+  OtherProgram other;
+  auto try_grab = [&] {
+    int r = XGrabPointer(other.dpy(), DefaultRootWindow(other.dpy()), False, ButtonPressMask,
+                         GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+    XUngrabPointer(other.dpy(), CurrentTime);
+    XSync(other.dpy(), False);
+    return r;
+  };
+  EXPECT_EQ(try_grab(), AlreadyGrabbed);  // held while the button is down
   DestroyWindow(top);
   EXPECT_EQ(GetCapture(), nullptr);
+  XSync(display(), False);  // the server has handled our requests before the other's
+  EXPECT_EQ(try_grab(), GrabSuccess);  // our grab is gone
+  button(1, false);
+}
+
+TEST(CoreInput, WithEveryButtonUpOtherProgramsKeepTheirInput) {
+  Screen s;
   OtherProgram other;
-  int r = XGrabPointer(other.dpy(), DefaultRootWindow(other.dpy()), False, ButtonPressMask,
-                       GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
-  EXPECT_EQ(r, GrabSuccess);  // our grab is gone
-  XUngrabPointer(other.dpy(), CurrentTime);
+  Window foreign = other.make_window(s.rx(700), s.ry(300), 200, 150);
+  XSelectInput(other.dpy(), foreign, ButtonPressMask);
   XSync(other.dpy(), False);
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  HWND child = make_child(top, 1, RECT{10, 10, 50, 50});
+  pump_for(50);
+  SetCapture(top);
+  clear_seen();
+  click(s.rx(750), s.ry(350));  // on the other program: it is theirs
+  pump_for(150);
+  EXPECT_TRUE(mouse_messages(top).empty());
+  XEvent ev;
+  EXPECT_TRUE(XCheckTypedWindowEvent(other.dpy(), foreign, ButtonPress, &ev));
+  click(s.rx(220), s.ry(220));  // on our child: the captor's
+  pump_until([&] { return mouse_messages(top).size() >= 2; }, 3000);
+  auto got = mouse_messages(top);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 20);  // in the captor's coordinates
+  EXPECT_TRUE(mouse_messages(child).empty());
+  EXPECT_EQ(GetCapture(), top);
+  ReleaseCapture();
+  DestroyWindow(top);
 }
 
 TEST(CoreInput, KeysAndCharactersGoToTheFocusedControl) {
