@@ -185,6 +185,32 @@ TEST_F(DialogTest, MnemonicsAndTheDefaultBorder) {
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
 }
 
+LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(DialogTest, FocusComesBackToTheSameControlOnActivation) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_RW)), TRUE);
+  ASSERT_EQ(GetFocus(), item(IDC_RW));
+  // Another window of ours takes the activation, then the dialog gets it back.
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "focus-thief";
+  wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+  RegisterClass(&wc);
+  HWND other = CreateWindowEx(0, "focus-thief", "other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400,
+                              300, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetForegroundWindow() == other; }));
+  SetForegroundWindow(other);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == other; }));
+  SetForegroundWindow(dlg);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetForegroundWindow() == dlg; }));
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_RW); }))
+      << GetDlgCtrlID(GetFocus());
+  DestroyWindow(other);
+}
+
 TEST(Menus, SystemMenuItemsAndQueries) {
   HWND dlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_SAMPLE), nullptr,
                                uitest::RecordingProc, 0);
