@@ -5,6 +5,7 @@
 // press and release. The click is WM_COMMAND BN_CLICKED to the parent.
 #include "platform/controls/control_common.h"
 #include "platform/controls/painter.h"
+#include "platform/user/dialog.h"
 
 namespace controls {
 
@@ -163,6 +164,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFOCUS:
       s->focused = true;
+      // In a dialog the heavy border comes to the focused push button, however the
+      // focus came (a click too, not only Tab).
+      user::update_default_button(GetParent(hwnd), hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       if (GetWindowLong(hwnd, GWL_STYLE) & BS_NOTIFY) notify_parent(hwnd, BN_SETFOCUS);
       return 0;
@@ -170,6 +174,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->focused = false;
       // Losing the focus in the middle of a press ends it without a click.
       release(hwnd, s, false);
+      {
+        // Focus going to something other than a push button gives the border back to
+        // the default button.
+        HWND to = reinterpret_cast<HWND>(wParam);
+        HWND parent = GetParent(hwnd);
+        if (!to || user::dialog_child_of(parent, to) != to ||
+            !(SendMessage(to, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+          user::update_default_button(parent, to);
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
       if (GetWindowLong(hwnd, GWL_STYLE) & BS_NOTIFY) notify_parent(hwnd, BN_KILLFOCUS);
       return 0;

@@ -99,6 +99,12 @@ DialogState* dialog_state(HWND dialog) {
   return &states()[dialog];
 }
 
+DialogState* existing_dialog_state(HWND dialog) {
+  auto& m = states();
+  auto it = m.find(dialog);
+  return it != m.end() && IsWindow(dialog) ? &it->second : nullptr;
+}
+
 HWND dialog_child_of(HWND dialog, HWND hwnd) {
   while (hwnd && hwnd != dialog) {
     HWND parent = GetParent(hwnd);
@@ -110,7 +116,7 @@ HWND dialog_child_of(HWND dialog, HWND hwnd) {
 }
 
 void update_default_button(HWND dialog, HWND new_focus) {
-  DialogState* s = dialog_state(dialog);
+  DialogState* s = existing_dialog_state(dialog);
   if (!s) return;
   HWND def = s->default_id ? GetDlgItem(dialog, s->default_id) : nullptr;
   bool focus_is_button =

@@ -24,6 +24,8 @@ struct DialogState {
 // The state of a dialog (a window of the dialog class, or any window whose procedure
 // calls DefDlgProc), made on first use; NULL for a window that does not exist.
 DialogState* dialog_state(HWND dialog);
+// The state of a window that is already known as a dialog, else NULL (never makes one).
+DialogState* existing_dialog_state(HWND dialog);
 
 // Moves the focus to `control` as the dialog manager does for Tab, mnemonics and
 // WM_NEXTDLGCTL: an edit gets its whole text selected (DLGC_HASSETSEL), and the heavy

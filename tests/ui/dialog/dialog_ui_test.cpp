@@ -180,6 +180,16 @@ TEST_F(DialogTest, MnemonicsAndTheDefaultBorder) {
   SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_RW)), TRUE);
   EXPECT_EQ(type(IDC_APPLY), BS_PUSHBUTTON);
   EXPECT_EQ(type(IDOK), BS_DEFPUSHBUTTON);
+  // The same when the focus comes by a click.
+  x.click(uitest::centre_of(item(IDCANCEL)));
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDCANCEL); }));
+  EXPECT_EQ(type(IDCANCEL), BS_DEFPUSHBUTTON);
+  EXPECT_EQ(type(IDOK), BS_PUSHBUTTON);
+  x.click(uitest::centre_of(item(IDC_RW)));
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_RW); }));
+  EXPECT_EQ(type(IDCANCEL), BS_PUSHBUTTON);
+  EXPECT_EQ(type(IDOK), BS_DEFPUSHBUTTON);
+  rec.seen.clear();  // the click on Cancel was a command of its own
   // WM_CLOSE asks for Cancel.
   SendMessage(dlg, WM_CLOSE, 0, 0);
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
@@ -201,11 +211,20 @@ TEST_F(DialogTest, FocusComesBackToTheSameControlOnActivation) {
   HWND other = CreateWindowEx(0, "focus-thief", "other", WS_POPUP | WS_CAPTION | WS_VISIBLE, 400,
                               300, 200, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(other);
-  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetForegroundWindow() == other; }));
-  SetForegroundWindow(other);
+  // Asked again now and then: the window manager may refuse a request made while it
+  // is still mapping the window.
+  auto activate = [&](HWND w) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      SetForegroundWindow(w);
+      if (uitest::pump_until(
+              dlg, [&] { return GetForegroundWindow() == w; }, 500))
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(activate(other));
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == other; }));
-  SetForegroundWindow(dlg);
-  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetForegroundWindow() == dlg; }));
+  EXPECT_TRUE(activate(dlg));
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_RW); }))
       << GetDlgCtrlID(GetFocus());
   DestroyWindow(other);
