@@ -39,7 +39,12 @@ struct PendingChars {
 };
 std::deque<PendingChars> g_chars;
 
-unsigned long current_native_cursor() { return g_cursor_set ? gdi::native_cursor(g_cursor) : 0; }
+// The X cursor to show: 0 (the parent's) before any SetCursor; for a NULL cursor one
+// that shows nothing, as SetCursor(NULL) removes the cursor from the screen.
+unsigned long current_native_cursor() {
+  if (!g_cursor_set) return 0;
+  return g_cursor ? gdi::native_cursor(g_cursor) : x11::blank_cursor();
+}
 
 UINT button_message(int button, PointerInput::Kind kind, bool dbl) {
   UINT base = button == 1 ? WM_LBUTTONDOWN : button == 3 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;

@@ -66,6 +66,7 @@ bool grab_pointer(Xid w, unsigned long cursor);
 void ungrab_pointer();
 void change_grab_cursor(unsigned long cursor);
 void define_cursor(Xid w, unsigned long cursor);
+unsigned long blank_cursor();  // shows no cursor at all (SetCursor(NULL))
 void warp_pointer(int root_x, int root_y);
 unsigned double_click_time();
 

@@ -114,6 +114,19 @@ void define_cursor(Xid w, unsigned long cursor) {
   }
 }
 
+unsigned long blank_cursor() {
+  static Cursor blank = 0;
+  Display* d = display();
+  if (!blank && d) {
+    char bits[1] = {0};
+    Pixmap p = XCreateBitmapFromData(d, root(), bits, 1, 1);
+    XColor black{};
+    blank = XCreatePixmapCursor(d, p, p, &black, &black, 0, 0);
+    XFreePixmap(d, p);
+  }
+  return blank;
+}
+
 void warp_pointer(int x, int y) {
   if (display()) XWarpPointer(display(), None, root(), 0, 0, 0, 0, x, y);
 }

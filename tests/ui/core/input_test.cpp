@@ -6,6 +6,7 @@
 // X after gtest: Xlib's macros clash with gtest's names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 
@@ -174,7 +175,7 @@ TEST(CoreInput, DestroyingTheCaptorReleasesTheGrab) {
   EXPECT_EQ(try_grab(), AlreadyGrabbed);  // held while the button is down
   DestroyWindow(top);
   EXPECT_EQ(GetCapture(), nullptr);
-  XSync(display(), False);  // the server has handled our requests before the other's
+  XSync(display(), False);             // the server has handled our requests before the other's
   EXPECT_EQ(try_grab(), GrabSuccess);  // our grab is gone
   button(1, false);
 }
@@ -317,6 +318,23 @@ TEST(CoreInput, CursorShownIsTheCursorReturned) {
   EXPECT_EQ(GetCursor(), other);
   EXPECT_EQ(SetCursor(arrow), other);
   EXPECT_EQ(GetCursor(), arrow);
+
+  // Over our window the X cursor is the one set; NULL shows none at all.
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  Screen s;
+  move_pointer(s.rx(300), s.ry(250));
+  pump_for(50);
+  SetCursor(nullptr);
+  EXPECT_EQ(GetCursor(), nullptr);
+  XSync(display(), False);
+  XFixesCursorImage* img = XFixesGetCursorImage(display());
+  ASSERT_NE(img, nullptr);
+  unsigned long opaque = 0;
+  for (int i = 0; i < img->width * img->height; ++i) opaque += (img->pixels[i] >> 24) != 0;
+  EXPECT_EQ(opaque, 0u) << img->width << "x" << img->height;
+  XFree(img);
+  SetCursor(arrow);
+  DestroyWindow(top);
 }
 
 }  // namespace
