@@ -47,8 +47,16 @@ bool paint_message(const MessageFilter& filter, MSG* out) {
   return false;
 }
 
-void validate_after_paint(HWND hwnd) {
-  if (Window* w = window(hwnd)) w->needs_paint = w->erase = false;
+unsigned validations_of(HWND hwnd) {
+  Window* w = window(hwnd);
+  return w ? w->validations : 0;
+}
+
+// After a WM_PAINT handler that validated nothing: it would be asked again at once,
+// for ever. One that did keep whatever it invalidated afterwards.
+void validate_after_paint(HWND hwnd, unsigned validations_before) {
+  Window* w = window(hwnd);
+  if (w && w->validations == validations_before) w->needs_paint = w->erase = false;
 }
 
 void on_expose(unsigned long xid, const RECT& area) {
@@ -73,6 +81,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   Window* w = user::window(hwnd);
   if (!w) return FALSE;
+  ++w->validations;
   if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top &&
                 rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
     w->needs_paint = false;
@@ -85,8 +94,9 @@ BOOL UpdateWindow(HWND hwnd) {
   Window* w = user::window(hwnd);
   if (!w) return FALSE;
   if (w->needs_paint && user::is_visible(w)) {
+    unsigned before = w->validations;
     SendMessage(hwnd, WM_PAINT, 0, 0);
-    user::validate_after_paint(hwnd);
+    user::validate_after_paint(hwnd, before);
   }
   return TRUE;
 }
@@ -97,6 +107,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   *ps = PAINTSTRUCT{};
   RECT update = w->needs_paint ? w->update : RECT{0, 0, 0, 0};
   bool erase = w->needs_paint && w->erase;
+  ++w->validations;
   w->needs_paint = false;
   w->erase = false;
   ps->rcPaint = update;

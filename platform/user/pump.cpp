@@ -14,7 +14,8 @@
 namespace user {
 
 bool paint_message(const MessageFilter& filter, MSG* out);  // paint.cpp
-void validate_after_paint(HWND hwnd);                       // paint.cpp
+void validate_after_paint(HWND hwnd, unsigned before);      // paint.cpp
+unsigned validations_of(HWND hwnd);                         // paint.cpp
 int64_t caret_blink(uint64_t now);                          // caret.cpp
 void note_retrieved(const MSG& m);                          // input.cpp
 
@@ -138,9 +139,9 @@ LRESULT DispatchMessage(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;  // a thread message: nobody to hand it to
+  unsigned before = msg->message == WM_PAINT ? user::validations_of(msg->hwnd) : 0;
   LRESULT r = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  // A paint handler that validated nothing would be asked again at once, for ever.
-  if (msg->message == WM_PAINT) user::validate_after_paint(msg->hwnd);
+  if (msg->message == WM_PAINT) user::validate_after_paint(msg->hwnd, before);
   return r;
 }
 

@@ -45,6 +45,7 @@ struct Window {
   bool needs_paint = false;
   bool erase = false;
   RECT update{};
+  unsigned validations = 0;  // BeginPaint and ValidateRect calls, for DispatchMessage
 
   // Top-level windows.
   RECT frame_extents{};  // left, top, right, bottom widths of the manager's frame

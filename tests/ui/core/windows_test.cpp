@@ -209,6 +209,35 @@ TEST(CoreWindows, PaintMergesInvalidationsAndErases) {
   DestroyWindow(h);
 }
 
+TEST(CoreWindows, APaintHandlerThatValidatesNothingIsNotAskedForEver) {
+  HWND h = make_top_level(RECT{100, 100, 300, 200});
+  pump_for(100);
+  int paints = 0, again = 0;
+  g_hook = [&](HWND w, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (w != h || m != WM_PAINT) return false;
+    ++paints;
+    if (again > 0) {  // validates, then asks for one more paint
+      --again;
+      PAINTSTRUCT ps;
+      BeginPaint(w, &ps);
+      EndPaint(w, &ps);
+      InvalidateRect(w, nullptr, FALSE);
+    }
+    *r = 0;
+    return true;  // without BeginPaint when `again` is 0
+  };
+  InvalidateRect(h, nullptr, FALSE);
+  pump_for(100);
+  EXPECT_EQ(paints, 1);
+  paints = 0;
+  again = 2;
+  InvalidateRect(h, nullptr, FALSE);
+  pump_for(100);
+  EXPECT_EQ(paints, 3);  // the invalidations made while painting were kept
+  g_hook = nullptr;
+  DestroyWindow(h);
+}
+
 TEST(CoreWindows, TimersTickRestartAndDieWithTheirWindow) {
   HWND h = make_top_level(RECT{100, 100, 300, 200});
   EXPECT_FALSE(KillTimer(h, 1));  // none runs: harmless
