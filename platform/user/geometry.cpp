@@ -260,7 +260,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       x11::move_resize(w->xid, x + off.x, y + off.y, std::max(1, w->width()),
                        std::max(1, w->height()), !(w->style & WS_THICKFRAME));
   }
-  if (w->xid && !(flags & SWP_NOZORDER) && insertAfter == HWND_TOP) x11::raise_window(w->xid);
+  if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP) {
+    // To the top of its siblings, in our z-order (hit testing) as on the server.
+    if (Window* p = w->is_child() ? user::window(w->parent) : nullptr) {
+      auto& k = p->children;
+      k.erase(std::remove(k.begin(), k.end(), hwnd), k.end());
+      k.insert(k.begin(), hwnd);
+    }
+    if (w->xid) x11::raise_window(w->xid);
+  }
   if (w->xid) x11::flush();
   bool sized = w->width() != old.right - old.left || w->height() != old.bottom - old.top;
   bool moved = w->rect.left != old.left || w->rect.top != old.top;

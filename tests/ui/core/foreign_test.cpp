@@ -103,6 +103,27 @@ TEST(CoreForeign, OurOwnWindowsDownToTheChild) {
   DestroyWindow(top);
 }
 
+TEST(CoreForeign, OverlappingChildrenFollowTheirZOrder) {
+  HWND top = make_top_level(RECT{100, 100, 400, 300});
+  HWND first = make_child(top, 1, RECT{10, 10, 110, 60});
+  HWND second = make_child(top, 2, RECT{60, 30, 160, 80});
+  pump_for(50);
+  EXPECT_EQ(WindowFromPoint(POINT{180, 145}), first);  // the first created is on top
+  SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint(POINT{180, 145}), second);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), second);
+  // The server agrees: the raised child's X window is above the other.
+  Display* d = display();
+  Window root, parent;
+  Window* kids = nullptr;
+  unsigned n = 0;
+  XQueryTree(d, tinctra::native_window(top), &root, &parent, &kids, &n);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(kids[1], tinctra::native_window(second));  // bottom to top
+  XFree(kids);
+  DestroyWindow(top);
+}
+
 TEST(CoreForeign, WindowGoneBetweenWindowFromPointAndGetDC) {
   POINT off = primary_origin();
   OtherProgram other;
