@@ -147,6 +147,25 @@ void text_edited(HWND hwnd, EditState* s) {
   notify_parent(hwnd, EN_CHANGE);
 }
 
+// Inserts `text` as typing or pasting does. Without ES_AUTOHSCROLL the text must fit
+// in the box: what would not fit is refused with a beep.
+bool insert_text(HWND hwnd, EditState* s, const std::string& text) {
+  EditText before = s->model;
+  if (!s->model.insert(text)) return false;
+  if (!(style_of(hwnd) & ES_AUTOHSCROLL)) {
+    MeasureDC m(hwnd, s->font);
+    RECT area = text_area(hwnd);
+    const std::string& t = s->model.text();
+    if (extent(m.get(), t, 0, t.size()) > area.right - area.left) {
+      s->model = before;
+      MessageBeep(0);
+      return false;
+    }
+  }
+  text_edited(hwnd, s);
+  return true;
+}
+
 // Selecting with the mouse or the keyboard offers the selection to other programs, as
 // X programs do.
 void offer_primary(EditState* s) {
@@ -163,7 +182,7 @@ void paste(HWND hwnd, EditState* s) {
   if (read_only(hwnd) || !enabled(hwnd)) return;
   std::string text;
   if (!tinctra::get_selection_text(tinctra::kClipboard, &text)) return;
-  if (s->model.insert(text)) text_edited(hwnd, s);
+  insert_text(hwnd, s, text);
 }
 
 void cut(HWND hwnd, EditState* s) {
@@ -339,7 +358,7 @@ void on_char(HWND hwnd, EditState* s, WPARAM ch) {
   }
   std::string typed;
   append_utf8(typed, static_cast<uint32_t>(ch));
-  if (s->model.insert(typed)) text_edited(hwnd, s);
+  insert_text(hwnd, s, typed);
 }
 
 }  // namespace
@@ -466,7 +485,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_REPLACESEL: {
       const char* text = reinterpret_cast<const char*>(lParam);
-      if (s->model.insert(text ? text : "")) text_edited(hwnd, s);
+      insert_text(hwnd, s, text ? text : "");
       return 0;
     }
     case EM_LIMITTEXT:

@@ -197,6 +197,15 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   x.type("X");
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return text(IDC_RW) == "ab255 :   0 : X"; }))
       << text(IDC_RW);
+  // Without ES_AUTOHSCROLL the text stays within the box: typing beyond it is refused.
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_NARROW)), TRUE);
+  const std::string typed = "wwwwwwwwwwwwwwwwwwww";  // one width: what fits is a prefix
+  x.type(typed);
+  uitest::settle(dlg, 400);
+  std::string kept = text(IDC_NARROW);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_LT(kept.size(), typed.size());
+  EXPECT_EQ(typed.compare(0, kept.size(), kept), 0) << kept;
   // Focus notifications go to the parent.
   EXPECT_GE(rec.commands(IDC_RW, EN_SETFOCUS), 1);
   EXPECT_GE(rec.commands(IDC_RO, EN_KILLFOCUS), 1);

@@ -20,3 +20,4 @@
 #define IDC_BAR 308
 #define IDC_DISABLED 309
 #define IDC_BLOCKS 310
+#define IDC_NARROW 311
