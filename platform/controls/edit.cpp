@@ -1,4 +1,5 @@
-// The "Edit" class, single line: the text with its caret and selection (edit_text.h
+// The "Edit" class, single line (ES_LEFT, ES_CENTER, ES_RIGHT): the text with its caret
+// and selection (edit_text.h
 // holds the rules), drawn in the classic look with a sunken edge for WS_BORDER, scrolled
 // sideways to keep the caret in view. ES_READONLY refuses typing, cut and paste but
 // still selects and copies. Selecting with the mouse or Shift+arrows puts the selection
@@ -18,6 +19,7 @@ namespace {
 constexpr int kMargin = 1;  // pixels between the border and the text on either side
 
 struct EditState {
+  HWND hwnd = nullptr;
   EditText model;
   HFONT font = nullptr;
   size_t first_visible = 0;  // byte offset of the first character shown
@@ -80,20 +82,29 @@ int text_top(const RECT& area, int height) {
   return top < area.top ? area.top : top;
 }
 
+// Where the text starts: ES_CENTER and ES_RIGHT move a text that fits.
+int text_left(HDC dc, EditState* s, const RECT& area) {
+  DWORD align = style_of(s->hwnd) & (ES_CENTER | ES_RIGHT);
+  if (!align || s->first_visible > 0) return area.left;
+  const std::string& t = s->model.text();
+  int room = (area.right - area.left) - extent(dc, t, 0, t.size());
+  if (room <= 0) return area.left;
+  return area.left + ((align & ES_RIGHT) ? room : room / 2);
+}
+
 // The caret's x in client coordinates for the current scroll.
 int x_of(HDC dc, EditState* s, size_t offset, const RECT& area) {
   const std::string& t = s->model.text();
-  if (offset < s->first_visible) return area.left - extent(dc, t, offset, s->first_visible);
-  return area.left + extent(dc, t, s->first_visible, offset);
+  int left = text_left(dc, s, area);
+  if (offset < s->first_visible) return left - extent(dc, t, offset, s->first_visible);
+  return left + extent(dc, t, s->first_visible, offset);
 }
 
 // The character boundary nearest to client x.
 size_t hit(HDC dc, EditState* s, int x, const RECT& area) {
   const std::string& t = s->model.text();
   size_t best = s->first_visible;
-  if (x <= area.left) {
-    return s->first_visible > 0 ? s->model.prev_boundary(s->first_visible) : 0;
-  }
+  if (x <= area.left && s->first_visible > 0) return s->model.prev_boundary(s->first_visible);
   int best_d = 1 << 30;
   for (size_t i = s->first_visible;; i = s->model.next_boundary(i)) {
     int d = x_of(dc, s, i, area) - x;
@@ -370,6 +381,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   EditState* s = state_of<EditState>(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  s->hwnd = hwnd;
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
