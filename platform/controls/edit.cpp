@@ -1,10 +1,10 @@
 // The "Edit" class, single line (ES_LEFT, ES_CENTER, ES_RIGHT): the text with its caret
-// and selection (edit_text.h
-// holds the rules), drawn in the classic look with a sunken edge for WS_BORDER, scrolled
-// sideways to keep the caret in view. ES_READONLY refuses typing, cut and paste but
-// still selects and copies. Selecting with the mouse or Shift+arrows puts the selection
-// on the X PRIMARY selection, Ctrl+C (and WM_COPY) on CLIPBOARD, so that a reading can
-// be pasted into any other program. The caret exists only while the edit has the focus.
+// and selection (edit_text.h holds the rules), drawn in the classic look with a sunken
+// edge for WS_BORDER, scrolled sideways to keep the caret in view (ES_AUTOHSCROLL;
+// without it the text must fit). ES_READONLY refuses typing, cut and paste but still
+// selects and copies. Selecting with the mouse or Shift+arrows puts the selection on the
+// X PRIMARY selection, Ctrl+C (and WM_COPY) on CLIPBOARD, so that a reading can be
+// pasted into any other program. The caret exists only while the edit has the focus.
 #include <algorithm>
 
 #include "platform/api/extensions.h"
