@@ -133,7 +133,7 @@ void set_dialog_focus(HWND dialog, HWND control) {
   if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
     SendMessage(control, EM_SETSEL, 0, -1);
   update_default_button(dialog, control);
-  if (DialogState* s = dialog_state(dialog)) s->saved_focus = control;
+  if (DialogState* s = existing_dialog_state(dialog)) s->saved_focus = control;
   SetFocus(control);
 }
 
@@ -535,7 +535,7 @@ UINT GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount) {
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect) {
   if (!rect || !IsWindow(dialog)) return FALSE;
-  DialogState* s = user::dialog_state(dialog);
+  DialogState* s = user::existing_dialog_state(dialog);
   user::BaseUnits u = s && s->units.x ? s->units : user::system_base_units();
   *rect = user::map_dialog_rect(*rect, u);
   return TRUE;
