@@ -270,6 +270,7 @@ HWND create_dialog(HINSTANCE instance, const DialogTemplateData& t, HWND parent,
   if ((t.style & WS_VISIBLE) && IsWindow(dlg)) {
     ShowWindow(dlg, SW_SHOWNORMAL);
     UpdateWindow(dlg);
+    if (t.style & DS_SETFOREGROUND) SetForegroundWindow(dlg);
   }
   return IsWindow(dlg) ? dlg : nullptr;
 }

@@ -342,8 +342,12 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
   UpdateWindow(t.popup);
   SetCapture(t.popup);
 
+  // A menu closes when its window loses the activation (another program is chosen).
+  HWND active_at_start = GetForegroundWindow();
+  const bool watch_activation = owner && active_at_start == GetAncestor(owner, GA_ROOT);
   while (!t.done) {
     MSG msg;
+    if (watch_activation && GetForegroundWindow() != active_at_start) break;
     if (owner && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       SendMessage(owner, WM_ENTERIDLE, MSGF_MENU, reinterpret_cast<LPARAM>(t.popup));
       if (t.done || !IsWindow(t.popup)) break;
