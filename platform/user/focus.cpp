@@ -58,6 +58,9 @@ void activate(HWND top, WORD how) {
 
 void deactivate_app() {
   if (!g_app_active && !g_active) return;
+  // Only the foreground program holds the mouse capture: losing the activation to
+  // another program loses it (and a menu tracking with it closes).
+  if (GetCapture()) ReleaseCapture();
   HWND old = g_active;
   if (g_focus) set_focus_internal(nullptr);
   g_active = nullptr;

@@ -104,11 +104,29 @@ HWND make_top_level(const RECT& client, const char* title, DWORD ex_style) {
                           r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
   if (!h) return nullptr;
   ShowWindow(h, SW_SHOW);
-  // Framed and mapped by the manager, given the X focus, and so activated.
+  // Framed and mapped by the manager, given the X focus, and so activated; and the
+  // manager itself counts it active (until then it takes clicks for focusing).
   wait_managed(h);
-  pump_until([&] { return GetForegroundWindow() == h; });
+  pump_until(
+      [&] { return GetForegroundWindow() == h && manager_active() == tinctra::native_window(h); });
   pump_for(100);
   return h;
+}
+
+Window manager_active() {
+  Display* d = display();
+  Atom actual;
+  int format;
+  unsigned long n, left;
+  unsigned char* data = nullptr;
+  Window w = 0;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                         False, AnyPropertyType, &actual, &format, &n, &left, &data) == Success &&
+      data) {
+    if (n == 1) w = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
+    XFree(data);
+  }
+  return w;
 }
 
 bool wait_managed(HWND h) {

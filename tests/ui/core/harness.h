@@ -40,6 +40,8 @@ void register_classes();
 HWND make_top_level(const RECT& client, const char* title = "core test", DWORD ex_style = 0);
 // Pumps until the manager has framed and mapped our top-level window `h`.
 bool wait_managed(HWND h);
+// The window the manager says is active (_NET_ACTIVE_WINDOW).
+Window manager_active();
 HWND make_child(HWND parent, int id, const RECT& r, const char* cls = "CoreRecorder",
                 const char* text = "");
 

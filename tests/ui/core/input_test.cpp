@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -191,11 +192,11 @@ TEST(CoreInput, WithEveryButtonUpOtherProgramsKeepTheirInput) {
   pump_for(50);
   SetCapture(top);
   clear_seen();
-  click(s.rx(750), s.ry(350));  // on the other program: it is theirs
-  pump_for(150);
-  EXPECT_TRUE(mouse_messages(top).empty());
-  XEvent ev;
-  EXPECT_TRUE(XCheckTypedWindowEvent(other.dpy(), foreign, ButtonPress, &ev));
+  g_record_moves = true;
+  move_pointer(s.rx(750), s.ry(350));  // over the other program: its motion, not ours
+  pump_for(100);
+  EXPECT_TRUE(seen_messages(top).empty());
+  g_record_moves = false;
   click(s.rx(220), s.ry(220));  // on our child: the captor's
   pump_until([&] { return mouse_messages(top).size() >= 2; }, 3000);
   auto got = mouse_messages(top);
@@ -204,7 +205,23 @@ TEST(CoreInput, WithEveryButtonUpOtherProgramsKeepTheirInput) {
   EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 20);  // in the captor's coordinates
   EXPECT_TRUE(mouse_messages(child).empty());
   EXPECT_EQ(GetCapture(), top);
-  ReleaseCapture();
+
+  // A click on the other program is its own, and activating it takes our capture.
+  clear_seen();
+  click(s.rx(750), s.ry(350));
+  EXPECT_TRUE(pump_until([&] { return GetCapture() == nullptr; }, 3000));
+  EXPECT_TRUE(mouse_messages(top).empty());
+  XEvent ev;
+  bool theirs = false;
+  for (int i = 0; i < 300 && !theirs; ++i) {
+    XSync(other.dpy(), False);
+    theirs = XCheckTypedWindowEvent(other.dpy(), foreign, ButtonPress, &ev);
+    if (!theirs) usleep(10000);
+  }
+  EXPECT_TRUE(theirs);
+  auto lost = seen_messages(top);
+  EXPECT_NE(std::find(lost.begin(), lost.end(), static_cast<UINT>(WM_CAPTURECHANGED)), lost.end());
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
   DestroyWindow(top);
 }
 
