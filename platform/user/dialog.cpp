@@ -558,7 +558,9 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     LONG style = GetWindowLong(c, GWL_STYLE);
     user::NavItem n;
-    n.usable = IsWindowVisible(c) && IsWindowEnabled(c);
+    // The control's own bits: a dialog that is not shown yet (at WM_INITDIALOG) still
+    // has its first tab stop.
+    n.usable = (style & WS_VISIBLE) && !(style & WS_DISABLED);
     n.tabstop = (style & WS_TABSTOP) != 0;
     n.group = (style & WS_GROUP) != 0;
     children.push_back(c);

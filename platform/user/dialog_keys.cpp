@@ -36,7 +36,11 @@ int mnemonic_of(const std::string& text) {
   return 0;
 }
 
-bool usable(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
+// Visible and enabled by the control's own bits (its dialog may be hidden or disabled).
+bool usable(HWND c) {
+  LONG style = GetWindowLong(c, GWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 // Alt+letter or a bare letter: true when a control took it.
 bool mnemonic(HWND dlg, WPARAM ch) {
@@ -47,7 +51,7 @@ bool mnemonic(HWND dlg, WPARAM ch) {
     LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
     if ((code & DLGC_STATIC) && (GetWindowLong(c, GWL_STYLE) & SS_NOPREFIX)) continue;
     if ((code & DLGC_STATIC) && (GetWindowLong(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
-    if (!IsWindowVisible(c)) continue;
+    if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)) continue;
     if (mnemonic_of(text_of(c)) == want) matches.push_back(c);
   }
   if (matches.empty()) return false;

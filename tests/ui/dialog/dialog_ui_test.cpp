@@ -268,9 +268,12 @@ TEST(Menus, SystemMenuItemsAndQueries) {
 
 // A dialog procedure that answers a private message through DWLP_MSGRESULT and ends
 // the dialog on OK and Cancel.
+HWND g_init_first = nullptr;  // what WM_INITDIALOG named as the first control
+
 INT_PTR CALLBACK EndingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
+      g_init_first = reinterpret_cast<HWND>(wParam);
       return TRUE;
     case WM_USER + 7:
       SetWindowLongPtr(dlg, DWLP_MSGRESULT, 4242);
@@ -291,7 +294,7 @@ TEST_F(DialogTest, DialogBoxRunsModallyOverADisabledOwner) {
   ASSERT_TRUE(uitest::wait_active(dlg));
   SetTimer(dlg, 77, 50, nullptr);  // keeps the modal loop going idle
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  bool owner_enabled = true;
+  bool owner_enabled = true, focus_on_ok = false, first_is_ok = false;
   LRESULT answer = 0;
   RECT icon{};
   std::string version;
@@ -301,6 +304,8 @@ TEST_F(DialogTest, DialogBoxRunsModallyOverADisabledOwner) {
     if (kind != MSGF_DIALOGBOX || stage != 0 || GetForegroundWindow() != box) return;
     stage = 1;
     owner_enabled = IsWindowEnabled(dlg);
+    focus_on_ok = GetFocus() == GetDlgItem(box, IDOK);
+    first_is_ok = g_init_first == GetDlgItem(box, IDOK);
     answer = SendMessage(box, WM_USER + 7, 0, 0);
     HWND first = GetWindow(box, GW_CHILD);
     icon = uitest::rect_in_parent(first);
@@ -316,6 +321,10 @@ TEST_F(DialogTest, DialogBoxRunsModallyOverADisabledOwner) {
   EXPECT_FALSE(owner_enabled);
   EXPECT_TRUE(IsWindowEnabled(dlg));
   EXPECT_EQ(answer, 4242);  // DWLP_MSGRESULT is the answer of a handled message
+  // The box is built hidden; its first tab stop (OK, after three statics) is named by
+  // WM_INITDIALOG all the same, and has the focus once shown.
+  EXPECT_TRUE(first_is_ok);
+  EXPECT_TRUE(focus_on_ok);
   EXPECT_EQ(version, "Tinctra    Ver 0.02");
   // The icon static at 7, 43 dialog units, the icon's own size.
   EXPECT_EQ(icon.left, 12);
