@@ -9,6 +9,8 @@
 
 namespace user {
 
+bool capture_grabbed();  // input.cpp
+
 namespace {
 
 HWND g_focus = nullptr;
@@ -59,8 +61,10 @@ void activate(HWND top, WORD how) {
 void deactivate_app() {
   if (!g_app_active && !g_active) return;
   // Only the foreground program holds the mouse capture: losing the activation to
-  // another program loses it (and a menu tracking with it closes).
-  if (GetCapture()) ReleaseCapture();
+  // another program loses it (and a menu tracking with it closes). A drag that began
+  // in our window keeps it: Windows lets no one take the foreground from a drag, and
+  // the manager giving the focus away meanwhile must not end a probe.
+  if (GetCapture() && !capture_grabbed()) ReleaseCapture();
   HWND old = g_active;
   if (g_focus) set_focus_internal(nullptr);
   g_active = nullptr;

@@ -71,6 +71,8 @@ void input_forget_window(HWND h) {
   }
 }
 
+bool capture_grabbed() { return g_capture && g_grabbed; }
+
 void release_capture_of(HWND h) {
   if (g_capture && is_descendant(h, g_capture)) ReleaseCapture();
 }

@@ -124,7 +124,11 @@ TEST(CoreInput, CaptureDeliversTheReleaseOverAnotherProgram) {
   button(1, true);
   ASSERT_TRUE(pump_until([&] { return GetCapture() == top; }, 3000));
   move_pointer(s.rx(750), s.ry(350));  // over the other program
-  pump_for(50);
+  // The focus given away in the middle of the drag does not end it.
+  XSetInputFocus(other.dpy(), foreign, RevertToParent, CurrentTime);
+  XSync(other.dpy(), False);
+  pump_until([] { return GetForegroundWindow() == nullptr; }, 3000);
+  EXPECT_EQ(GetCapture(), top);
   button(1, false);
   ASSERT_TRUE(pump_until([&] { return !mouse_messages(top).empty(); }, 3000));
   g_hook = nullptr;
