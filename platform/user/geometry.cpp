@@ -36,10 +36,10 @@ RECT frame_extents_for(DWORD style, DWORD) {
     if (x11::connect() && x11::has_window_manager()) {
       // Ask once with a throwaway window: CreateWindowEx and AdjustWindowRectEx must
       // turn a window size into a client size before the window itself exists.
-      x11::WindowSpec spec;
-      spec.width = spec.height = 16;
-      spec.fixed_size = fixed != 0;
-      x11::Xid probe = x11::create_window(spec);
+      x11::WindowSpec desc;
+      desc.width = desc.height = 16;
+      desc.fixed_size = fixed != 0;
+      x11::Xid probe = x11::create_window(desc);
       if (probe) {
         RECT ext;
         if (x11::frame_extents(probe, &ext)) g_typical_extents[fixed] = ext;
@@ -68,37 +68,37 @@ RECT window_rect_on_screen(const Window* w) {
 
 void create_native(Window* w) {
   if (!x11::connect()) return;
-  x11::WindowSpec spec;
-  spec.width = std::max(1, w->width());
-  spec.height = std::max(1, w->height());
+  x11::WindowSpec desc;
+  desc.width = std::max(1, w->width());
+  desc.height = std::max(1, w->height());
   if (w->is_child()) {
     Window* p = window(w->parent);
-    spec.parent = p ? p->xid : 0;
-    if (!spec.parent) return;
-    spec.x = w->rect.left;
-    spec.y = w->rect.top;
+    desc.parent = p ? p->xid : 0;
+    if (!desc.parent) return;
+    desc.x = w->rect.left;
+    desc.y = w->rect.top;
   } else {
     POINT off = root_offset();
     bool managed = is_managed_style(w->style);
-    spec.override_redirect = !managed;
+    desc.override_redirect = !managed;
     // Managed windows are placed by their frame's top-left (NorthWest gravity).
-    spec.x = w->rect.left - (managed ? w->frame_extents.left : 0) + off.x;
-    spec.y = w->rect.top - (managed ? w->frame_extents.top : 0) + off.y;
-    spec.fixed_size = !(w->style & WS_THICKFRAME);
-    spec.minimize_box = (w->style & WS_MINIMIZEBOX) && (w->style & WS_SYSMENU);
-    spec.maximize_box =
+    desc.x = w->rect.left - (managed ? w->frame_extents.left : 0) + off.x;
+    desc.y = w->rect.top - (managed ? w->frame_extents.top : 0) + off.y;
+    desc.fixed_size = !(w->style & WS_THICKFRAME);
+    desc.minimize_box = (w->style & WS_MINIMIZEBOX) && (w->style & WS_SYSMENU);
+    desc.maximize_box =
         (w->style & WS_MAXIMIZEBOX) && (w->style & WS_SYSMENU) && (w->style & WS_THICKFRAME);
-    spec.taskbar =
+    desc.taskbar =
         !(w->ex_style & WS_EX_TOOLWINDOW) && (!w->owner || (w->ex_style & WS_EX_APPWINDOW));
-    spec.dialog = w->owner != nullptr;
+    desc.dialog = w->owner != nullptr;
     Window* o = window(w->owner);
-    spec.transient_for = o ? o->xid : 0;
-    spec.user_position = true;
+    desc.transient_for = o ? o->xid : 0;
+    desc.user_position = true;
   }
-  w->xid = x11::create_window(spec);
+  w->xid = x11::create_window(desc);
   if (!w->xid) return;
   RECT ext;
-  if (!w->is_child() && !spec.override_redirect && x11::frame_extents(w->xid, &ext) &&
+  if (!w->is_child() && !desc.override_redirect && x11::frame_extents(w->xid, &ext) &&
       !same_rect(ext, w->frame_extents)) {
     // This window's own frame differs from the one assumed: keep the window rectangle
     // the caller asked for, and give the client what is left of it.
@@ -107,7 +107,7 @@ void create_native(Window* w) {
     w->rect = client_from_frame(frame, ext);
     POINT off = root_offset();
     x11::move_resize(w->xid, frame.left + off.x, frame.top + off.y, std::max(1, w->width()),
-                     std::max(1, w->height()), spec.fixed_size);
+                     std::max(1, w->height()), desc.fixed_size);
   }
   if (w->is_child()) {
     // New children go below their older siblings: the first created is on top, as the

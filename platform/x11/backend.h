@@ -33,7 +33,7 @@ struct WindowSpec {
   Xid transient_for = 0;
   bool user_position = false;  // USPosition: place the frame where asked
 };
-Xid create_window(const WindowSpec& spec);
+Xid create_window(const WindowSpec& desc);
 void destroy_window(Xid w);
 void map_window(Xid w);
 void unmap_window(Xid w);  // a top-level is withdrawn (ICCCM: synthetic UnmapNotify)

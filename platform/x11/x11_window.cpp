@@ -208,29 +208,29 @@ void flush() {
   if (display()) XFlush(display());
 }
 
-Xid create_window(const WindowSpec& spec) {
+Xid create_window(const WindowSpec& desc) {
   Display* d = display();
   if (!d) return 0;
-  Window parent = spec.parent ? spec.parent : root();
+  Window parent = desc.parent ? desc.parent : root();
   XSetWindowAttributes a{};
   a.background_pixmap = None;
   a.bit_gravity = NorthWestGravity;
   a.win_gravity = NorthWestGravity;
-  a.override_redirect = spec.override_redirect;
-  a.event_mask = kEventMask | (spec.parent ? 0 : StructureNotifyMask | PropertyChangeMask);
+  a.override_redirect = desc.override_redirect;
+  a.event_mask = kEventMask | (desc.parent ? 0 : StructureNotifyMask | PropertyChangeMask);
   unsigned long mask = CWBackPixmap | CWBitGravity | CWWinGravity | CWEventMask;
-  if (!spec.parent) mask |= CWOverrideRedirect;
+  if (!desc.parent) mask |= CWOverrideRedirect;
   Window w =
-      XCreateWindow(d, parent, spec.x, spec.y, std::max(1, spec.width), std::max(1, spec.height), 0,
+      XCreateWindow(d, parent, desc.x, desc.y, std::max(1, desc.width), std::max(1, desc.height), 0,
                     CopyFromParent, InputOutput, CopyFromParent, mask, &a);
   if (!w) return 0;
-  if (spec.parent) {
-    Xid top = top_level_of(spec.parent);
-    g_top_of[w] = top ? top : spec.parent;
+  if (desc.parent) {
+    Xid top = top_level_of(desc.parent);
+    g_top_of[w] = top ? top : desc.parent;
     return w;
   }
   g_top_of[w] = w;
-  if (spec.override_redirect) return w;
+  if (desc.override_redirect) return w;
 
   XWMHints* wm = XAllocWMHints();
   wm->flags = InputHint | StateHint;
@@ -238,16 +238,16 @@ Xid create_window(const WindowSpec& spec) {
   wm->initial_state = NormalState;
   XSetWMHints(d, w, wm);
   XFree(wm);
-  set_size_hints(d, w, spec.x, spec.y, spec.width, spec.height, spec.fixed_size);
+  set_size_hints(d, w, desc.x, desc.y, desc.width, desc.height, desc.fixed_size);
   Atom protocols[] = {g_atoms.wm_delete_window, g_atoms.net_wm_ping};
   XSetWMProtocols(d, w, protocols, 2);
   long pid = getpid();
   XChangeProperty(d, w, g_atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
-  Atom type = spec.dialog ? g_atoms.net_wm_window_type_dialog : g_atoms.net_wm_window_type_normal;
+  Atom type = desc.dialog ? g_atoms.net_wm_window_type_dialog : g_atoms.net_wm_window_type_normal;
   XChangeProperty(d, w, g_atoms.net_wm_window_type, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
-  if (!spec.taskbar) {
+  if (!desc.taskbar) {
     Atom state = g_atoms.net_wm_state_skip_taskbar;
     XChangeProperty(d, w, g_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&state), 1);
@@ -256,12 +256,12 @@ Xid create_window(const WindowSpec& spec) {
   mh.flags = kMwmHintsFunctions | kMwmHintsDecorations;
   mh.functions = kMwmFuncMove | kMwmFuncClose;
   mh.decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
-  if (!spec.fixed_size) mh.functions |= kMwmFuncResize, mh.decorations |= kMwmDecorResizeh;
-  if (spec.minimize_box) mh.functions |= kMwmFuncMinimize, mh.decorations |= kMwmDecorMinimize;
-  if (spec.maximize_box) mh.functions |= kMwmFuncMaximize, mh.decorations |= kMwmDecorMaximize;
+  if (!desc.fixed_size) mh.functions |= kMwmFuncResize, mh.decorations |= kMwmDecorResizeh;
+  if (desc.minimize_box) mh.functions |= kMwmFuncMinimize, mh.decorations |= kMwmDecorMinimize;
+  if (desc.maximize_box) mh.functions |= kMwmFuncMaximize, mh.decorations |= kMwmDecorMaximize;
   XChangeProperty(d, w, g_atoms.motif_wm_hints, g_atoms.motif_wm_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&mh), 5);
-  if (spec.transient_for) XSetTransientForHint(d, w, spec.transient_for);
+  if (desc.transient_for) XSetTransientForHint(d, w, desc.transient_for);
   if (g_im) {
     XIC ic = XCreateIC(g_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
                        XNFocusWindow, w, nullptr);
