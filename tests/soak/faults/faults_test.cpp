@@ -361,7 +361,7 @@ class Selections {
 // end the dialog by design (Enter, Escape, Space on OK, Alt+F4) and F1's help are left
 // out, and so are right clicks on the dialog's own surface, which open the system menu
 // (its Close ends the dialog, its Move hands the window to the window manager). The
-// dialog must not move. SOAK_SEED picks another sequence; the seed in use is printed, and
+// dialog must not move. SOAK_SEED picks another sequence; each run prints its seed, and
 // SOAK_TRACE=1 prints every action.
 TEST_F(FaultTest, RandomInput) {
   Tinctra t(screen_);
