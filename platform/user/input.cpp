@@ -108,10 +108,12 @@ void on_pointer(const PointerInput& in) {
   }
 
   HWND target = nullptr;
+  HWND captured_over = nullptr;  // see MessageQueue::post_mouse
+  Window* ev = window_by_xid(in.window);
   if (g_capture && window(g_capture)) {
     target = g_capture;
+    captured_over = top_level_of(ev ? ev->hwnd : g_capture);
   } else {
-    Window* ev = window_by_xid(in.window);
     if (!ev) return;
     Window* top = window(top_level_of(ev->hwnd));
     if (!top) return;
@@ -142,7 +144,7 @@ void on_pointer(const PointerInput& in) {
   m.pt = screen;
   if (in.kind == PointerInput::kMotion) {
     m.message = WM_MOUSEMOVE;
-    queue().post_mouse_move(m);
+    queue().post_mouse_move(m, captured_over);
     return;
   }
   bool dbl = false;
@@ -158,7 +160,39 @@ void on_pointer(const PointerInput& in) {
     }
   }
   m.message = button_message(in.button, in.kind, dbl);
-  queue().post(m);
+  queue().post_mouse(m, captured_over);
+}
+
+// The capture is judged when a mouse message is read, not when X reported the event:
+// a handler that releases the capture sends the presses queued behind its release to
+// the window under the pointer (X delivered them to our grab window meanwhile), and
+// one that takes it gets the moves already queued.
+void reroute_queued_mouse() {
+  HWND captor = GetCapture();
+  queue().reroute_mouse([captor](MSG& m, HWND& captured_over) {
+    HWND target;
+    if (captor) {
+      if (captured_over && m.hwnd == captor) return true;
+      target = captor;
+      if (!captured_over) captured_over = top_level_of(m.hwnd);
+    } else {
+      if (!captured_over) return true;
+      Window* top = window(captured_over);
+      if (!top || !top->enabled_bit()) return false;
+      target = hit_test(top, m.pt);
+      if (!target) return false;  // the point was another program's
+      captured_over = nullptr;
+    }
+    Window* t = window(target);
+    if (!t) return false;
+    POINT o = client_origin_on_screen(t);
+    m.hwnd = target;
+    m.lParam = MAKELPARAM(m.pt.x - o.x, m.pt.y - o.y);
+    bool dbl = m.message == WM_LBUTTONDBLCLK || m.message == WM_RBUTTONDBLCLK ||
+               m.message == WM_MBUTTONDBLCLK;
+    if (dbl && !(t->cls->wc.style & CS_DBLCLKS)) m.message -= 2;  // a plain press for it
+    return true;
+  });
 }
 
 namespace {

@@ -5,30 +5,49 @@
 
 namespace user {
 
-void MessageQueue::post_mouse_move(const MSG& msg) {
+void MessageQueue::post_mouse_move(const MSG& msg, HWND captured_over) {
   if (!posted_.empty()) {
-    MSG& last = posted_.back();
-    if (last.message == WM_MOUSEMOVE && last.hwnd == msg.hwnd) {
-      last = msg;
+    Entry& last = posted_.back();
+    if (last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == msg.hwnd) {
+      last = {msg, captured_over};
       return;
     }
   }
-  posted_.push_back(msg);
+  posted_.push_back({msg, captured_over});
+}
+
+void MessageQueue::reroute_mouse(const std::function<bool(MSG& msg, HWND& captured_over)>& route) {
+  // By index, on a copy: `route` may send messages whose handlers post more.
+  for (size_t i = 0; i < posted_.size();) {
+    UINT m = posted_[i].msg.message;
+    if (m != WM_MOUSEMOVE && (m < WM_LBUTTONDOWN || m > WM_MBUTTONDBLCLK)) {
+      ++i;
+      continue;
+    }
+    Entry e = posted_[i];
+    bool keep = route(e.msg, e.captured_over);
+    if (i >= posted_.size()) break;
+    if (keep) {
+      posted_[i++] = e;
+    } else {
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
 }
 
 void MessageQueue::forget_window(HWND hwnd) {
-  posted_.erase(
-      std::remove_if(posted_.begin(), posted_.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
-      posted_.end());
+  posted_.erase(std::remove_if(posted_.begin(), posted_.end(),
+                               [&](const Entry& e) { return e.msg.hwnd == hwnd; }),
+                posted_.end());
 }
 
 bool MessageQueue::next(MSG* out, const MessageFilter& filter, bool remove, uint64_t now_ms,
                         TimerSet& timers,
                         const std::function<bool(const MessageFilter&, MSG*)>& paint) {
   for (auto it = posted_.begin(); it != posted_.end(); ++it) {
-    if (!filter.accepts_message(it->message)) continue;
-    if (!filter.accepts_window(it->hwnd)) continue;
-    *out = *it;
+    if (!filter.accepts_message(it->msg.message)) continue;
+    if (!filter.accepts_window(it->msg.hwnd)) continue;
+    *out = it->msg;
     if (remove) posted_.erase(it);
     return true;
   }

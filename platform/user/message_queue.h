@@ -35,9 +35,13 @@ struct MessageFilter {
 
 class MessageQueue {
  public:
-  void post(const MSG& msg) { posted_.push_back(msg); }
+  void post(const MSG& msg) { posted_.push_back({msg, nullptr}); }
+  // A mouse message. `captured_over` is NULL for a message addressed to the window
+  // under the pointer; for one addressed to the window holding the capture it is the
+  // top-level window the pointer event was reported on.
+  void post_mouse(const MSG& msg, HWND captured_over) { posted_.push_back({msg, captured_over}); }
   // Ahead of everything queued: the characters TranslateMessage makes of a key.
-  void post_front(const MSG& msg) { posted_.push_front(msg); }
+  void post_front(const MSG& msg) { posted_.push_front({msg, nullptr}); }
   void post_quit(int exit_code) {
     quit_ = true;
     quit_code_ = exit_code;
@@ -46,7 +50,14 @@ class MessageQueue {
 
   // A mouse move replaces a mouse move for the same window still waiting at the end of
   // the queue, so that a burst of motion costs one message.
-  void post_mouse_move(const MSG& msg);
+  void post_mouse_move(const MSG& msg, HWND captured_over = nullptr);
+
+  // Mouse messages go to a window when they are read, as on Windows: a handler that
+  // takes or releases the capture changes where the mouse messages still queued go.
+  // `route` sees each queued mouse message (WM_MOUSEMOVE and the button messages) with
+  // its `captured_over` (see post_mouse); it may change both, or return false to drop
+  // the message.
+  void reroute_mouse(const std::function<bool(MSG& msg, HWND& captured_over)>& route);
 
   // Drops every queued message for `hwnd` (its window is gone).
   void forget_window(HWND hwnd);
@@ -62,7 +73,11 @@ class MessageQueue {
   bool empty() const { return posted_.empty(); }
 
  private:
-  std::deque<MSG> posted_;
+  struct Entry {
+    MSG msg;
+    HWND captured_over;
+  };
+  std::deque<Entry> posted_;
   bool quit_ = false;
   int quit_code_ = 0;
 };

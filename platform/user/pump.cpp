@@ -18,6 +18,7 @@ void validate_after_paint(HWND hwnd, unsigned before);      // paint.cpp
 unsigned validations_of(HWND hwnd);                         // paint.cpp
 int64_t caret_blink(uint64_t now);                          // caret.cpp
 void note_retrieved(const MSG& m);                          // input.cpp
+void reroute_queued_mouse();                                // input.cpp
 
 namespace {
 
@@ -41,6 +42,7 @@ void drain_x() {
 bool take(MSG* msg, const MessageFilter& filter, bool remove) {
   drain_x();
   caret_blink(now_ms());
+  reroute_queued_mouse();
   if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;
   if (remove) {
     next_generation();

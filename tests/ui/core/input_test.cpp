@@ -185,6 +185,88 @@ TEST(CoreInput, DestroyingTheCaptorReleasesTheGrab) {
   button(1, false);
 }
 
+// Mouse messages go to a window when they are read: what X queued behind a change of
+// the capture follows the change. A click right after a drag ends (the drag's grab
+// still held in the server, so X reports the click to the old captor) reaches the
+// button under the pointer; the moves queued behind a press whose handler takes the
+// capture reach the captor.
+TEST(CoreInput, QueuedMouseMessagesFollowTheCaptureWhenRead) {
+  Screen s;
+  HWND top = make_top_level(RECT{200, 200, 500, 400});
+  HWND probe = make_child(top, 1, RECT{10, 10, 50, 50});
+  HWND other_child = make_child(top, 2, RECT{200, 10, 280, 60});
+  HWND ok = CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 100, 120, 90,
+                           30, top, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+  ASSERT_TRUE(ok);
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (h == probe && m == WM_LBUTTONDOWN) SetCapture(probe);
+    if (h == probe && m == WM_LBUTTONUP) ReleaseCapture();
+    return false;
+  };
+  pump_for(100);
+  auto clicks = [&] {
+    int n = 0;
+    for (const Seen& x : seen()) {
+      if (x.hwnd == top && x.message == WM_COMMAND && LOWORD(x.wParam) == IDOK &&
+          HIWORD(x.wParam) == BN_CLICKED)
+        ++n;
+    }
+    return n;
+  };
+  for (int round = 0; round < 5; ++round) {
+    clear_seen();
+    move_pointer(s.rx(230), s.ry(230));
+    button(1, true);
+    ASSERT_TRUE(pump_until([&] { return GetCapture() == probe; }, 3000));
+    move_pointer(s.rx(700), s.ry(700));
+    pump_for(20);
+    // All at once, before we read any of it.
+    button(1, false);
+    click(s.rx(345 + round), s.ry(335));
+    EXPECT_TRUE(pump_until([&] { return clicks() == 1; }, 3000)) << "round " << round;
+    pump_for(20);
+    EXPECT_EQ(clicks(), 1);
+    auto got = mouse_messages(probe);
+    ASSERT_EQ(got.size(), 2u) << "round " << round;  // its own press and release only
+    EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+
+  // Moves queued behind the press that takes the capture go to the captor, in its
+  // coordinates, though the pointer is over another child by then.
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (h == probe && m == WM_LBUTTONDOWN) SetCapture(probe);
+    if (h == probe && m == WM_LBUTTONUP) ReleaseCapture();
+    return false;
+  };
+  pump_for(600);  // no double-click with the last press
+  clear_seen();
+  g_record_moves = true;
+  move_pointer(s.rx(230), s.ry(230));
+  pump_for(50);
+  clear_seen();
+  button(1, true);
+  move_pointer(s.rx(430), s.ry(230));  // over other_child
+  move_pointer(s.rx(440), s.ry(235));
+  ASSERT_TRUE(pump_until([&] { return GetCapture() == probe; }, 3000));
+  pump_for(50);
+  g_record_moves = false;
+  bool moved = false;
+  for (const Seen& x : seen()) {
+    EXPECT_FALSE(x.hwnd == other_child && x.message == WM_MOUSEMOVE);
+    if (x.hwnd == probe && x.message == WM_MOUSEMOVE) {
+      moved = true;
+      EXPECT_EQ(GET_X_LPARAM(x.lParam), 440 - 210);
+      EXPECT_EQ(GET_Y_LPARAM(x.lParam), 235 - 210);
+    }
+  }
+  EXPECT_TRUE(moved);
+  button(1, false);
+  pump_until([] { return GetCapture() == nullptr; }, 3000);
+  g_hook = nullptr;
+  DestroyWindow(top);
+}
+
 TEST(CoreInput, WithEveryButtonUpOtherProgramsKeepTheirInput) {
   Screen s;
   OtherProgram other;
