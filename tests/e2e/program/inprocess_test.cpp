@@ -3,13 +3,20 @@
 // box, and the live GDI objects through a whole
 // long probe, counted at every sampling tick: they must not grow, however many times
 // the swatch and the labels have been repainted with new brushes. Input comes from a
-// child process (inprocess_driver) through XTest.
+// child process (inprocess_driver) through XTest. A watchdog ends the test with a
+// message when the driver or the dialog hangs, so that a hang fails fast.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "probe/globals.h"
@@ -146,6 +153,60 @@ class CheckedDlg : public CProbeDlg {
   bool m_checked = false;
 };
 
+// Reaps the driver and watches for hangs: a driver still running after kDriverLimit is
+// killed, and a dialog still up kDialogLimit after the driver ended (it ends the dialog
+// with Escape whatever failed) ends the test. Both print why and exit non-zero.
+class Watchdog {
+ public:
+  static constexpr auto kDriverLimit = std::chrono::seconds(240);
+  static constexpr auto kDialogLimit = std::chrono::seconds(60);
+
+  explicit Watchdog(pid_t driver) : m_driver(driver), m_thread([this] { Run(); }) {}
+  // Called once the dialog has ended; returns the driver's wait status.
+  int DialogEnded() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_dialogEnded = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    return m_status;
+  }
+
+ private:
+  void Run() {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      pid_t r = waitpid(m_driver, &m_status, WNOHANG);
+      if (r == m_driver || r < 0) break;
+      if (std::chrono::steady_clock::now() - start > kDriverLimit) {
+        kill(m_driver, SIGKILL);
+        waitpid(m_driver, &m_status, 0);
+        Fail("the driver was still running after " + std::to_string(kDriverLimit.count()) +
+             " s; killed it");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_changed.wait_for(lock, kDialogLimit, [this] { return m_dialogEnded; })) {
+      Fail("the dialog was still up " + std::to_string(kDialogLimit.count()) +
+           " s after the driver ended (driver wait status " + std::to_string(m_status) + ")");
+    }
+  }
+  [[noreturn]] static void Fail(const std::string& why) {
+    std::fprintf(stderr, "watchdog: %s\nFAILED\n", why.c_str());
+    std::fflush(stderr);
+    _exit(1);
+  }
+
+  pid_t m_driver;
+  int m_status = 0;
+  bool m_dialogEnded = false;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::thread m_thread;
+};
+
 class InProcessTestApp : public CWinApp {
  public:
   InProcessTestApp() : CWinApp(nullptr) {}
@@ -163,12 +224,12 @@ BOOL InProcessTestApp::InitInstance() {
     std::exit(1);
   }
 
+  Watchdog watchdog(pid);
   CheckedDlg dlg;
   m_pMainWnd = &dlg;
   dlg.DoModal();
 
-  int status = 0;
-  waitpid(pid, &status, 0);
+  int status = watchdog.DialogEnded();
   CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   const auto& c = dlg.counts;

@@ -1,6 +1,7 @@
 // Processes, input, windows and the allowed texts for the soak and fault tests.
 #include "soak_support.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -177,6 +178,63 @@ void Screen::Destroy(Window w) {
   Sync();
 }
 
+bool Screen::HasWindowManager() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_),
+                         XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) != Success) {
+    return false;
+  }
+  Window check = data && count == 1 ? *reinterpret_cast<Window*>(data) : 0;
+  if (data) XFree(data);
+  XWindowAttributes attrs;
+  // A window manager that was killed leaves its announcement behind on the root.
+  return check != 0 && XGetWindowAttributes(dpy_, check, &attrs);
+}
+
+Window Screen::ActiveWindow() {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window active = 0;
+  if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_),
+                         XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success &&
+      data) {
+    if (count == 1) active = *reinterpret_cast<Window*>(data);
+    XFree(data);
+  }
+  return active;
+}
+
+bool Screen::HasFocus(Window w) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy_, &focus, &revert);
+  for (Window at = focus; at != 0 && at != PointerRoot;) {
+    if (at == w) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy_, at, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (at == root) return false;
+    at = parent;
+  }
+  return false;
+}
+
+bool Screen::PointerGrabbed() {
+  int r = XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, 0, GrabModeAsync, GrabModeAsync, None,
+                       None, CurrentTime);
+  if (r == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+  Sync();
+  return r == AlreadyGrabbed;
+}
+
 void Screen::CloseStrayWindows() {
   for (Window w : wintext::TopLevels(dpy_, "Openbox Syntax Error")) XDestroyWindow(dpy_, w);
   Sync();
@@ -190,8 +248,39 @@ Tinctra::Tinctra(Screen& screen, const std::vector<std::string>& env)
         dialog_ = wintext::ProbeDialog(screen_.dpy());
         return dialog_ != 0 || !process_.Running();
       },
-      30s);  // generous: the sanitized build under a full parallel suite starts slowly
-  if (dialog_) std::this_thread::sleep_for(300ms);  // let it paint and take the focus
+      60s);  // generous: the sanitized build under a full parallel suite starts slowly
+  if (dialog_ && WaitActive()) std::this_thread::sleep_for(300ms);  // let it paint
+}
+
+bool Tinctra::WaitActive(Clock::duration timeout) {
+  Display* dpy = screen_.dpy();
+  return Eventually(
+      [&] {
+        if (!wintext::Viewable(dpy, dialog_)) return false;
+        if (!screen_.HasWindowManager()) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, dialog_, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        return parent != root && screen_.ActiveWindow() == dialog_ && screen_.HasFocus(dialog_);
+      },
+      timeout);
+}
+
+std::string Tinctra::Describe(bool grab) {
+  Display* dpy = screen_.dpy();
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  bool framed = XQueryTree(dpy, dialog_, &root, &parent, &children, &n) && parent != root;
+  if (children) XFree(children);
+  std::ostringstream s;
+  s << "dialog " << (wintext::Viewable(dpy, dialog_) ? "viewable" : "not viewable")
+    << (framed ? ", framed" : ", not framed")
+    << (screen_.HasWindowManager() ? "" : ", no window manager")
+    << (screen_.ActiveWindow() == dialog_ ? ", active" : ", not active")
+    << (screen_.HasFocus(dialog_) ? ", focused" : ", not focused");
+  if (grab) s << (screen_.PointerGrabbed() ? ", the pointer grabbed" : ", the pointer free");
+  return s.str();
 }
 
 std::string Tinctra::Text(long id) {

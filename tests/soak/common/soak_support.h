@@ -78,15 +78,32 @@ class Screen {
   void Destroy(Window w);
   // Closes the window manager's notice about its missing configuration.
   void CloseStrayWindows();
+  // Whether a window manager runs (it has announced itself on the root).
+  bool HasWindowManager();
+  // The window the window manager calls active (_NET_ACTIVE_WINDOW), or 0.
+  Window ActiveWindow();
+  // Whether the X input focus is `w` or inside it.
+  bool HasFocus(Window w);
+  // Whether some client holds an active pointer grab (tried with a grab of our own,
+  // released at once).
+  bool PointerGrabbed();
 
  private:
   Display* dpy_;
 };
 
-// A running Tinctra on the test's display, with its probe dialog shown.
+// A running Tinctra on the test's display, with its probe dialog shown: mapped, and
+// when a window manager runs, framed by it and active with the keyboard focus.
 class Tinctra {
  public:
   explicit Tinctra(Screen& screen, const std::vector<std::string>& env = {});
+  // Waits until the dialog is shown and, under a window manager, framed and active
+  // with the focus in it; false on timeout (the test judges what follows).
+  bool WaitActive(Clock::duration timeout = 30s);
+  // What the window manager and the X server say of the dialog's state: for a report.
+  // With `grab`, also whether the pointer is grabbed (found with a grab of our own,
+  // which sends the dialog crossing events: only once nothing more is to be judged).
+  std::string Describe(bool grab = false);
   bool started() const { return dialog_ != 0; }
   Window dialog() const { return dialog_; }
   Process& process() { return process_; }

@@ -53,14 +53,27 @@ void ExpectReading(Screen& screen, Tinctra& t, unsigned long rgb) {
   screen.Destroy(w);
 }
 
-// Ends the dialog with a click on OK; it must exit with status 0.
+// Ends the dialog with a click on OK; it must exit with status 0. The click comes once
+// the dialog is active (a window manager that has just framed it activates it when it
+// gets round to it); when it does not end the dialog, the report says what state the
+// dialog was in and whether a second click ends it (the first was lost) or not.
 void ExpectCleanExit(Screen& screen, Tinctra& t) {
+  bool active = t.WaitActive();
+  std::string before = t.Describe();
   wintext::Rect ok = t.Rect(wintext::kIdOk);
   screen.Move(ok.centre_x(), ok.centre_y());
   screen.Press();
   screen.Release();
-  auto status = t.process().Wait(5s);
-  ASSERT_TRUE(status.has_value()) << "Tinctra did not end after a click on OK";
+  auto status = t.process().Wait(30s);
+  if (!status) {
+    std::string after = t.Describe(true);
+    screen.Press();
+    screen.Release();
+    bool second = t.process().Wait(10s).has_value();
+    FAIL() << "Tinctra did not end after a click on OK (" << (active ? "" : "never active; ")
+           << "before the click: " << before << "; 30 s after: " << after << "; "
+           << (second ? "a second click ended it" : "a second click did not end it either") << ")";
+  }
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
 }
 
