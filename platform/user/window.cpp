@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/x11/backend.h"
 
@@ -387,7 +388,12 @@ int GetWindowTextLength(HWND hwnd) {
 namespace user {
 // The default text handling of DefWindowProc.
 bool set_text(Window* w, LPCSTR text) {
-  w->text = text ? text : "";
+  // The same text again (a ticking display writes its texts ten times a second) leaves
+  // the X properties as they are: other programs see no change, and no requests go out.
+  // The window's own handling of WM_SETTEXT (a repaint) happens all the same.
+  std::string t = text ? text : "";
+  if (t == w->text) return true;
+  w->text = std::move(t);
   publish_texts(w);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -44,6 +45,51 @@ TEST(CoreProperties, TextsClassAndControlIdOnEveryWindow) {
   // Tools that match WM_NAME only find the windows by their UTF-8 texts too.
   std::string found = run("xdotool search --name '絶対座標'");
   EXPECT_NE(found.find(std::to_string(tinctra::native_window(label))), std::string::npos) << found;
+  DestroyWindow(top);
+}
+
+// Setting the text a window already has writes no property (a ticking display sets
+// its texts ten times a second), yet the window still hears WM_SETTEXT and a control
+// repaints; a new text is published at once.
+TEST(CoreProperties, TheSameTextAgainWritesNoProperty) {
+  HWND top = make_top_level(RECT{100, 100, 300, 250}, "same title");
+  HWND recorder = make_child(top, 1001, RECT{5, 5, 60, 20}, "CoreRecorder", "");
+  HWND label = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 5, 30, 60, 15, top,
+                              reinterpret_cast<HMENU>(1002), nullptr, nullptr);
+  ASSERT_TRUE(label);
+  pump_for(100);
+  OtherProgram other;
+  Display* od = other.dpy();
+  Window xids[] = {tinctra::native_window(top), tinctra::native_window(recorder),
+                   tinctra::native_window(label)};
+  for (Window x : xids) XSelectInput(od, x, PropertyChangeMask);
+  XSync(od, False);
+  auto property_writes = [&] {
+    XSync(display(), False);
+    XSync(od, False);
+    int n = 0;
+    XEvent e;
+    while (XCheckTypedEvent(od, PropertyNotify, &e)) ++n;
+    return n;
+  };
+  clear_seen();
+  SetWindowText(top, "same title");
+  SetWindowText(recorder, "");
+  ValidateRect(label, nullptr);
+  SetWindowText(label, "");
+  EXPECT_EQ(property_writes(), 0);
+  auto got = seen_messages(recorder);
+  EXPECT_NE(std::find(got.begin(), got.end(), static_cast<UINT>(WM_SETTEXT)), got.end());
+  MSG paint;
+  EXPECT_TRUE(PeekMessage(&paint, label, WM_PAINT, WM_PAINT, PM_NOREMOVE))
+      << "the control was not repainted";
+
+  SetWindowText(label, "ff8000");
+  EXPECT_GT(property_writes(), 0);
+  EXPECT_NE(xprop(label, "_NET_WM_NAME").find("\"ff8000\""), std::string::npos);
+  SetWindowText(label, "");
+  EXPECT_GT(property_writes(), 0);
+  EXPECT_EQ(xprop(label, "_NET_WM_NAME").find("ff8000"), std::string::npos);
   DestroyWindow(top);
 }
 
