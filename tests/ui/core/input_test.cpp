@@ -86,21 +86,29 @@ TEST(CoreInput, DoubleClickOnlyForClassesThatAskForIt) {
     for (const Seen& x : mouse_messages(h)) v.push_back(x.message);
     return v;
   };
+  // Each click goes in once the one before has arrived: openbox, which holds a click on
+  // a client until it has handled it, drops one that comes before it has (seen with any
+  // X client under load). The X timestamps stay close: the clicks are still quick.
+  auto clicks = [&](int n, int x, int y, HWND h) {
+    for (int i = 0; i < n; ++i) {
+      size_t had = messages(h).size();
+      click(s.rx(x), s.ry(y));
+      pump_until([&] { return messages(h).size() >= had + 2; }, 10000);
+    }
+  };
   clear_seen();
-  for (int i = 0; i < 3; ++i) click(s.rx(250), s.ry(230));
-  pump_until([&] { return messages(dbl).size() >= 6; }, 3000);
+  clicks(3, 250, 230, dbl);
   EXPECT_EQ(messages(dbl), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
                                               WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
   clear_seen();
-  for (int i = 0; i < 2; ++i) click(s.rx(400), s.ry(230));
-  pump_until([&] { return messages(plain).size() >= 4; }, 3000);
+  clicks(2, 400, 230, plain);
   EXPECT_EQ(messages(plain),
             (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
   // Two quick clicks far apart are two single clicks.
   clear_seen();
-  click(s.rx(215), s.ry(215));
-  click(s.rx(300), s.ry(255));
-  pump_until([&] { return messages(dbl).size() >= 4; }, 3000);
+  clicks(1, 215, 215, dbl);
+  clicks(1, 300, 255, dbl);
+  EXPECT_EQ(messages(dbl).size(), 4u);
   auto far = messages(dbl);
   EXPECT_EQ(std::count(far.begin(), far.end(), static_cast<UINT>(WM_LBUTTONDBLCLK)), 0);
   DestroyWindow(top);
