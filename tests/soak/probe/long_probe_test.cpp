@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/api/extensions.h"
 #include "platform/x11/x11_connection.h"
 #include "probe/globals.h"
 #include "probe/probe_dlg.h"
@@ -75,6 +76,22 @@ struct Outside {
     XMapRaised(dpy, win);
     XSync(dpy, False);
     return win;
+  }
+  // The window the window manager calls active (_NET_ACTIVE_WINDOW), or 0.
+  Window Active() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window active = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
+                           XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      if (count == 1) active = *reinterpret_cast<Window*>(data);
+      XFree(data);
+    }
+    return active;
   }
   // Every resource the server holds for the client owning `xid`, all types together.
   long Resources(XID xid) {
@@ -135,7 +152,9 @@ class SoakDlg : public CProbeDlg {
       usleep(2000);
     }
   }
-  bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+  // Deadlines are generous: they only matter when something is wrong, and a full
+  // parallel suite on a small machine is slow.
+  bool PumpUntil(const std::function<bool()>& done, int ms = 15000) {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
       PumpPending();
@@ -157,7 +176,20 @@ class SoakDlg : public CProbeDlg {
     return p;
   }
   std::string Position(int x, int y) { return std::to_string(x) + " x " + std::to_string(y); }
+  // The dialog starts the test at its first message, before the window manager has
+  // framed and activated it: input goes in once it has, and the dialog has the focus.
+  void WaitShown() {
+    const Window xid = tinctra::native_window(m_hWnd);
+    CHECK(PumpUntil(
+              [&] {
+                return ::IsWindowVisible(m_hWnd) && ::GetForegroundWindow() == m_hWnd &&
+                       ::GetFocus() != nullptr && m_out.Active() == xid;
+              },
+              30000),
+          "the dialog was not shown and activated");
+  }
   void StartProbe() {
+    WaitShown();
     POINT p = Centre(m_picProbe);
     m_out.Move(p.x, p.y);
     PumpFor(50);
