@@ -305,6 +305,8 @@ TEST_F(FwDialog, F1AsksForHelpAndShowsTheFrameworksMessage) {
     // The message box is modal: this runs from its loop.
     box = ::GetActiveWindow();
     if (box == nullptr || box == dlg.m_hWnd) return false;
+    // Return goes in once the X focus is in the box too.
+    if (!fwtest::ManagerActive(tinctra::native_window(box))) return false;
     char text[256];
     ::GetWindowText(box, text, sizeof text);
     boxCaption = text;

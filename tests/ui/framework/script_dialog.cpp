@@ -1,7 +1,11 @@
 // The scripted test dialog (see script_dialog.h).
 #include "script_dialog.h"
 
+#include <chrono>
 #include <cstdlib>
+
+#include "platform/api/extensions.h"
+#include "xinput.h"
 
 namespace fwtest {
 
@@ -12,6 +16,7 @@ END_MESSAGE_MAP()
 BOOL CScriptDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   ::GetWindowRect(m_hWnd, &m_initRect);
+  m_start = std::chrono::steady_clock::now();
   SetTimer(kScriptTimer, 30, nullptr);
   return TRUE;
 }
@@ -26,7 +31,9 @@ void CScriptDialog::ThenWaitActive() {
   Then([this] {
     HWND active = ::GetActiveWindow();
     HWND focus = ::GetFocus();
-    return active == m_hWnd && focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+    // Also as the window manager and the X server see it: until then, keys go elsewhere.
+    return active == m_hWnd && focus != nullptr && (focus == m_hWnd || ::IsChild(m_hWnd, focus)) &&
+           ManagerActive(tinctra::native_window(m_hWnd));
   });
 }
 
@@ -35,7 +42,9 @@ void CScriptDialog::OnTimer(UINT nIDEvent) {
     Default();
     return;
   }
-  if (++m_ticks > 300) {  // about 9 s
+  // A generous deadline: it only ends a run that went wrong, and a full parallel suite on
+  // a small machine is slow.
+  if (std::chrono::steady_clock::now() - m_start > std::chrono::seconds(60)) {
     KillTimer(kScriptTimer);
     m_log.push_back("timed out at step " + std::to_string(m_next));
     // A window of someone else's modal loop (a message box) would keep us waiting.

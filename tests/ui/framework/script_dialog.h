@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ class CScriptDialog : public CDialog {
       : CDialog(nIDTemplate, pParent) {}
 
   void Then(Step step) { m_steps.push_back(std::move(step)); }
-  // Waits until the window manager has made this dialog the active window.
+  // Waits until the window manager has made this dialog the active window, with the
+  // focus in it.
   void ThenWaitActive();
 
   std::vector<std::string> m_log;  // what the handlers saw, in order
@@ -43,7 +45,7 @@ class CScriptDialog : public CDialog {
  private:
   std::vector<Step> m_steps;
   size_t m_next = 0;
-  int m_ticks = 0;
+  std::chrono::steady_clock::time_point m_start;
   bool m_inStep = false;
 };
 

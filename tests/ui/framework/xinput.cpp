@@ -57,6 +57,36 @@ void ReleaseKey(const char* keysym) {
   Flush();
 }
 
+bool ManagerActive(unsigned long xid) {
+  Display* dpy = display();
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window active = 0;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False),
+                         0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    if (count == 1) active = *reinterpret_cast<Window*>(data);
+    XFree(data);
+  }
+  if (active != xid) return false;
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  for (Window at = focus; at != 0 && at != PointerRoot;) {
+    if (at == xid) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, at, &root, &parent, &children, &n)) return false;
+    if (children) XFree(children);
+    if (at == root) return false;
+    at = parent;
+  }
+  return false;
+}
+
 void RequestClose(unsigned long xid) {
   // _NET_CLOSE_WINDOW to the root: the window manager answers with WM_DELETE_WINDOW, as
   // it does for a click on its close button.

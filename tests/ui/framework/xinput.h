@@ -15,5 +15,8 @@ void ReleaseKey(const char* keysym);
 // What a click on the title bar's close button makes the window manager do.
 void RequestClose(unsigned long xid);
 void Flush();
+// Whether the window manager calls the top-level window `xid` active
+// (_NET_ACTIVE_WINDOW) and the X input focus is in it: keys typed now reach it.
+bool ManagerActive(unsigned long xid);
 
 }  // namespace fwtest
