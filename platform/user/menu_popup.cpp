@@ -3,8 +3,9 @@
 // ours opens at the top-left corner of the client area, from Alt+Space, Shift+F10, the
 // Menu key or a right click on the dialog). The popup is an undecorated WS_POPUP, which
 // the window core maps override-redirect; it holds the mouse capture while open (a
-// pointer grab), and its loop takes every key, so nothing else reacts to input until it
-// closes. The popup's window text lists its items, one per line, for other programs.
+// pointer grab) and a keyboard grab, and its loop takes every key, so nothing else
+// (not even the window manager's key bindings) reacts to input until it closes. The popup's window
+// text lists its items, one per line, for other programs.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/controls/painter.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
+#include "platform/user/window.h"
+#include "platform/x11/backend.h"
 
 namespace user {
 namespace {
@@ -341,6 +344,10 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
   ShowWindow(t.popup, SW_SHOWNA);
   UpdateWindow(t.popup);
   SetCapture(t.popup);
+  // As on Windows, an open menu has the keyboard. The grab may fail (another program
+  // holds the keyboard): the loop still takes every key we are given.
+  Window* pw = window(t.popup);
+  bool keyboard_grabbed = pw && pw->xid && x11::grab_keyboard(pw->xid);
 
   // A menu closes when its window loses the activation (another program is chosen).
   HWND active_at_start = GetForegroundWindow();
@@ -361,6 +368,10 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
     handle_message(&t, msg);
   }
   g_track = nullptr;
+  if (keyboard_grabbed) {
+    x11::ungrab_keyboard();
+    x11::flush();
+  }
   if (GetCapture() == t.popup) ReleaseCapture();
   if (IsWindow(t.popup)) DestroyWindow(t.popup);
   if (t.font) DeleteObject(t.font);

@@ -65,6 +65,10 @@ bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* mouse_keys);
 bool grab_pointer(Xid w, unsigned long cursor);
 void ungrab_pointer();
 void change_grab_cursor(unsigned long cursor);
+// Every key to us while a menu is open, whichever window has the X focus (our key
+// events are reported as usual); false when another program holds the keyboard.
+bool grab_keyboard(Xid w);
+void ungrab_keyboard();
 void define_cursor(Xid w, unsigned long cursor);
 unsigned long blank_cursor();  // shows no cursor at all (SetCursor(NULL))
 void warp_pointer(int root_x, int root_y);

@@ -98,6 +98,17 @@ void ungrab_pointer() {
   if (display()) XUngrabPointer(display(), CurrentTime);
 }
 
+bool grab_keyboard(Xid w) {
+  Display* d = display();
+  if (!d) return false;
+  count_round_trip();
+  return XGrabKeyboard(d, w, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+void ungrab_keyboard() {
+  if (display()) XUngrabKeyboard(display(), CurrentTime);
+}
+
 void change_grab_cursor(unsigned long cursor) {
   if (display())
     XChangeActivePointerGrab(display(), ButtonPressMask | ButtonReleaseMask | PointerMotionMask,

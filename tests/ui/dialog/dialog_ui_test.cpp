@@ -435,6 +435,38 @@ TEST_F(DialogTest, SystemMenuFromTheKeyboard) {
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 2; }));
 }
 
+// An open menu has the keyboard, as on Windows: no other program (nor the window
+// manager's key bindings) gets a key until it closes; then the keyboard is free again.
+TEST_F(DialogTest, SystemMenuHoldsTheKeyboardWhileOpen) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  Display* other = x.display();
+  auto try_grab = [&] {
+    int r = XGrabKeyboard(other, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync,
+                          CurrentTime);
+    if (r == GrabSuccess) XUngrabKeyboard(other, CurrentTime);
+    XSync(other, False);
+    return r;
+  };
+  int stage = 0;
+  int while_open = -1;
+  rec.on_idle = [&](WPARAM kind, HWND) {
+    if (kind != MSGF_MENU || stage != 0) return;
+    stage = 1;
+    while_open = try_grab();
+    x.tap(XK_Escape);
+  };
+  x.tap(XK_F10, {XK_Shift_L});
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return stage == 1 && GetCapture() == nullptr; }));
+  uitest::settle(dlg, 50);
+  EXPECT_EQ(while_open, AlreadyGrabbed);
+  EXPECT_EQ(try_grab(), GrabSuccess);
+  EXPECT_EQ(rec.commands(IDCANCEL, BN_CLICKED), 0);  // Escape went to the menu
+  // The dialog has its keyboard back.
+  x.tap(XK_Escape);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
+}
+
 TEST_F(DialogTest, SystemMenuFromARightClick) {
   ASSERT_TRUE(open(IDD_SAMPLE));
   ASSERT_TRUE(uitest::wait_active(dlg));
