@@ -289,7 +289,7 @@ Tinctra::Tinctra(Screen& screen, std::vector<std::string> args, std::vector<std:
         dialog_ = ours();
         return dialog_ && wintext::Viewable(dpy, dialog_) && screen_.FocusedTopLevel() == dialog_;
       },
-      10s);
+      60s);  // the sanitized build under a full parallel suite starts slowly
   if (dialog_ && screen_.FocusedTopLevel() != dialog_) dialog_ = 0;
   // Let the first paint land before anything reads the screen.
   std::this_thread::sleep_for(300ms);

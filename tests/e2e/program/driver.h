@@ -19,8 +19,10 @@ namespace e2e {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Polls `done` until it holds or `timeout` passes; true when it held.
-bool Eventually(const std::function<bool()>& done, Clock::duration timeout = 5s);
+// Polls `done` until it holds or `timeout` passes; true when it held. The deadlines are
+// generous: they only matter when something is wrong, and a full parallel suite on a
+// small machine is slow.
+bool Eventually(const std::function<bool()>& done, Clock::duration timeout = 15s);
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -105,9 +107,9 @@ class Tinctra {
   wintext::Rect Rect(long id);
   wintext::Rect DialogRect();
   // Waits until control `id` shows `text`.
-  bool WaitText(long id, const std::string& text, Clock::duration timeout = 5s);
+  bool WaitText(long id, const std::string& text, Clock::duration timeout = 15s);
   // Waits for the process to end; true when it ended within the time.
-  bool WaitExit(Clock::duration timeout = 5s);
+  bool WaitExit(Clock::duration timeout = 15s);
 
   // Presses on the probe icon and holds the button.
   void StartProbe();

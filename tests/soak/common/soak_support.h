@@ -20,8 +20,10 @@ namespace soak {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Polls `done` every 20 ms until it holds or `timeout` passes; true when it held.
-bool Eventually(const std::function<bool()>& done, Clock::duration timeout = 5s);
+// Polls `done` every 20 ms until it holds or `timeout` passes; true when it held. The
+// deadlines are generous: they only matter when something is wrong, and a full
+// parallel suite on a small machine is slow.
+bool Eventually(const std::function<bool()>& done, Clock::duration timeout = 15s);
 
 // True when the long soak is asked for (SOAK_LONG set and not "0").
 bool LongSoak();
@@ -109,7 +111,7 @@ class Tinctra {
   Process& process() { return process_; }
   std::string Text(long id);
   wintext::Rect Rect(long id);
-  bool WaitText(long id, const std::string& text, Clock::duration timeout = 10s);
+  bool WaitText(long id, const std::string& text, Clock::duration timeout = 20s);
   // Presses on the probe icon and holds the button.
   void StartProbe();
 

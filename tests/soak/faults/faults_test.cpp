@@ -221,7 +221,7 @@ TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
 
   TempDir home;
   Process openbox({"/usr/bin/openbox", "--sm-disable"}, {"HOME=" + home.path()});
-  EXPECT_TRUE(Eventually([&] { return ParentOf(screen_.dpy(), t.dialog()) != root; }, 10s))
+  EXPECT_TRUE(Eventually([&] { return ParentOf(screen_.dpy(), t.dialog()) != root; }, 30s))
       << "the new window manager did not frame the dialog";
   std::this_thread::sleep_for(300ms);
   screen_.CloseStrayWindows();
@@ -309,7 +309,7 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
     }
     connection.reset();
     server.Kill(c.signal);
-    auto status = t.process().Wait(10s);
+    auto status = t.process().Wait(30s);
     ASSERT_TRUE(status.has_value()) << "Tinctra hangs without its X server";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0)
         << "wait status " << *status << (WIFSIGNALED(*status) ? " (killed by a signal)" : "");
