@@ -81,6 +81,22 @@ void on_pointer(const PointerInput& in) {
   POINT off = root_offset();
   POINT screen{in.root_x - off.x, in.root_y - off.y};
   note_pointer(screen);
+  // A button we last saw go down is up before this event, and its release was never
+  // ours: X gave it to someone else (the manager's grab took the press over from us,
+  // and the release went with it). The captor would have had it on Windows: make it
+  // here, before this event, so that a drag ends and the next click is a click.
+  unsigned missed = g_buttons & ~in.mouse_keys & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON);
+  if (missed && g_capture && window(g_capture)) {
+    for (int b : {1, 2, 3}) {
+      if (!(missed & button_key(b))) continue;
+      PointerInput up = in;
+      up.kind = PointerInput::kRelease;
+      up.button = b;
+      up.mouse_keys = (g_buttons & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) |
+                      (in.mouse_keys & (MK_SHIFT | MK_CONTROL));
+      on_pointer(up);
+    }
+  }
   unsigned keys = in.mouse_keys;
   if (in.kind == PointerInput::kPress) keys |= button_key(in.button);
   if (in.kind == PointerInput::kRelease) keys &= ~button_key(in.button);

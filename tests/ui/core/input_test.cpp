@@ -275,6 +275,56 @@ TEST(CoreInput, QueuedMouseMessagesFollowTheCaptureWhenRead) {
   DestroyWindow(top);
 }
 
+// The grab of a drag can be taken from us (the window manager's grab takes a press
+// over) and the release then goes to another program. The first event that shows the
+// button up ends the drag with the release the captor would have had, and the click
+// that follows is a click.
+TEST(CoreInput, AReleaseNeverSeenEndsTheCapturedDrag) {
+  Screen s;
+  OtherProgram other;
+  Window foreign = other.make_window(s.rx(700), s.ry(300), 200, 150);
+  ASSERT_TRUE(foreign);
+  HWND top = make_top_level(RECT{200, 200, 500, 400});
+  HWND probe = make_child(top, 1, RECT{10, 10, 50, 50});
+  HWND ok = CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 100, 120, 90,
+                           30, top, reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+  ASSERT_TRUE(ok);
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (h == probe && m == WM_LBUTTONDOWN) SetCapture(probe);
+    if (h == probe && m == WM_LBUTTONUP) ReleaseCapture();
+    return false;
+  };
+  pump_for(100);
+  clear_seen();
+  move_pointer(s.rx(230), s.ry(230));
+  button(1, true);
+  ASSERT_TRUE(pump_until([&] { return GetCapture() == probe; }, 3000));
+  // Our grab is gone behind our back; the release goes to the other program.
+  XUngrabPointer(display(), CurrentTime);
+  XSync(display(), False);
+  move_pointer(s.rx(750), s.ry(350));
+  button(1, false);
+  pump_for(50);
+  EXPECT_EQ(GetCapture(), probe);  // nothing told us yet
+  // Back over our window, a click on OK.
+  click(s.rx(345), s.ry(335));
+  auto clicked = [&] {
+    for (const Seen& x : seen()) {
+      if (x.hwnd == top && x.message == WM_COMMAND && LOWORD(x.wParam) == IDOK) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pump_until(clicked, 3000)) << "the click after the lost release was lost";
+  auto got = mouse_messages(probe);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(got[1].wParam & MK_LBUTTON, 0u);
+  EXPECT_EQ(GetCapture(), nullptr);
+  g_hook = nullptr;
+  DestroyWindow(top);
+}
+
 TEST(CoreInput, WithEveryButtonUpOtherProgramsKeepTheirInput) {
   Screen s;
   OtherProgram other;
