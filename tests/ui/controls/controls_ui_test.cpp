@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "res/resource.h"
 #include "tests/ui/dialog/dialog_test_ids.h"
@@ -167,8 +168,24 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   RECT rc;
   GetClientRect(item(IDC_RO), &rc);
   POINT first_word = uitest::on_screen(item(IDC_RO), 6, rc.bottom / 2);
+  auto selection = [&] {
+    DWORD a = 0, b = 0;
+    SendMessage(item(IDC_RO), EM_GETSEL, reinterpret_cast<WPARAM>(&a),
+                reinterpret_cast<LPARAM>(&b));
+    return std::make_pair(a, b);
+  };
+  // The second click goes in once the first has put the caret there: openbox drops a
+  // click that comes before it has handled the one before (seen with any X client under
+  // load). Then PRIMARY is asked for once the word is selected.
   x.click(first_word);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] {
+    auto s = selection();
+    return s.first == s.second && s.first <= 1;
+  }));
   x.click(first_word);
+  EXPECT_TRUE(
+      uitest::pump_until(dlg, [&] { return selection() == std::make_pair(DWORD{0}, DWORD{3}); }))
+      << selection().first << "," << selection().second;
   std::string primary = run_pumping(dlg, "xclip -o -selection primary 2>/dev/null");
   EXPECT_EQ(primary, "255");
 
