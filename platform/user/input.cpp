@@ -179,6 +179,31 @@ void on_pointer(const PointerInput& in) {
   queue().post_mouse(m, captured_over);
 }
 
+// A pointer query (the probe's tick asks ten times a second) shows a button up whose
+// release we never had: over another program, with our grab taken from us, no event
+// would tell us until the pointer comes back.
+void note_server_buttons(unsigned mouse_keys, int root_x, int root_y) {
+  const unsigned buttons = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;
+  if (!(g_buttons & ~mouse_keys & buttons) || !g_capture) return;
+  // A release already on its way to us came before the query's answer (X keeps that
+  // order): it is among the events not read yet, and will tell us itself.
+  if (x11::events_pending()) return;
+  Window* c = window(g_capture);
+  if (!c) return;
+  PointerInput in{PointerInput::kMotion,
+                  c->xid,
+                  0,
+                  0,
+                  0,
+                  root_x,
+                  root_y,
+                  mouse_keys & (buttons | MK_SHIFT | MK_CONTROL),
+                  0};
+  // As a move with the buttons up: on_pointer makes the missing releases first. The
+  // move itself then goes to the captor, as any move under the capture does.
+  on_pointer(in);
+}
+
 // The capture is judged when a mouse message is read, not when X reported the event:
 // a handler that releases the capture sends the presses queued behind its release to
 // the window under the pointer (X delivered them to our grab window meanwhile), and

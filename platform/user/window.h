@@ -97,6 +97,9 @@ RECT window_rect_on_screen(const Window* w);     // GetWindowRect
 // of messages made without asking the server.
 POINT last_pointer();
 void note_pointer(POINT screen);
+// The buttons the server says are down now (MK_*), as a pointer query learnt them
+// (input.cpp): a release that X gave to another program ends a captured drag.
+void note_server_buttons(unsigned mouse_keys, int root_x, int root_y);
 // Where `hwnd`'s client (0, 0) is in API screen coordinates, ours or another
 // program's window (pointer.cpp); false for a window that is gone.
 bool client_origin(HWND hwnd, POINT* origin);

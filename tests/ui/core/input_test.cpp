@@ -321,6 +321,26 @@ TEST(CoreInput, AReleaseNeverSeenEndsTheCapturedDrag) {
   EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
   EXPECT_EQ(got[1].wParam & MK_LBUTTON, 0u);
   EXPECT_EQ(GetCapture(), nullptr);
+
+  // The same over the other program, where no event of ours comes: a pointer query
+  // (as a probe's tick makes) ends the drag there.
+  pump_for(600);  // no double-click with the last press
+  clear_seen();
+  move_pointer(s.rx(230), s.ry(230));
+  button(1, true);
+  ASSERT_TRUE(pump_until([&] { return GetCapture() == probe; }, 3000));
+  XUngrabPointer(display(), CurrentTime);
+  XSync(display(), False);
+  move_pointer(s.rx(750), s.ry(350));
+  button(1, false);
+  pump_for(50);
+  POINT at;
+  EXPECT_TRUE(GetCursorPos(&at));
+  EXPECT_TRUE(pump_until([&] { return GetCapture() == nullptr; }, 3000));
+  got = mouse_messages(probe);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(GET_X_LPARAM(got[1].lParam), 750 - 210);  // where the pointer is, in its coordinates
   g_hook = nullptr;
   DestroyWindow(top);
 }
