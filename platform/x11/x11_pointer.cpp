@@ -1,10 +1,11 @@
 // The pointer and what lies under it: XQueryPointer, the grab behind SetCapture, the
 // cursor shown, and the descent from the root that finds another program's window
 // under a point (see platform/user/native.h for the rules). Round trips are counted;
-// what stays true for a window's life (whether it carries WM_STATE, which client a
+// what stays true for a window's life (that it carries WM_STATE, which client a
 // manager's frame holds) is remembered so that a sampling tick stays within a handful.
 #include <X11/Xatom.h>
 
+#include <chrono>
 #include <unordered_map>
 #include <vector>
 
@@ -16,12 +17,29 @@ namespace x11 {
 
 namespace {
 
-std::unordered_map<Xid, bool> g_has_wm_state;
-std::unordered_map<Xid, Xid> g_client_of_frame;  // 0: the frame holds no managed client
+// What is learnt of other programs' windows. A window that has WM_STATE keeps it, and
+// a frame keeps its client, for their lives; a "no" is only true for now (the manager
+// sets WM_STATE and reparents the client just after a window is mapped), so it is
+// asked again once it is older than kNoLifetime.
+constexpr auto kNoLifetime = std::chrono::milliseconds(500);
+using Clock = std::chrono::steady_clock;
+struct StateEntry {
+  bool has;
+  Clock::time_point learnt;
+};
+struct ClientEntry {
+  Xid client;  // 0: the frame holds no managed client
+  Clock::time_point learnt;
+};
+std::unordered_map<Xid, StateEntry> g_has_wm_state;
+std::unordered_map<Xid, ClientEntry> g_client_of_frame;
+
+bool still_no(Clock::time_point learnt) { return Clock::now() - learnt < kNoLifetime; }
 
 bool has_wm_state(Display* d, Xid w) {
   auto it = g_has_wm_state.find(w);
-  if (it != g_has_wm_state.end()) return it->second;
+  if (it != g_has_wm_state.end() && (it->second.has || still_no(it->second.learnt)))
+    return it->second.has;
   if (g_has_wm_state.size() > 4096) g_has_wm_state.clear();
   Atom actual = None;
   int format;
@@ -33,14 +51,15 @@ bool has_wm_state(Display* d, Xid w) {
   if (data) XFree(data);
   if (status != Success) return false;  // gone: do not remember
   bool has = actual != None;
-  g_has_wm_state[w] = has;
+  g_has_wm_state[w] = {has, Clock::now()};
   return has;
 }
 
 // The managed client inside a root child, searched breadth first.
 Xid client_in(Display* d, Xid top) {
   auto it = g_client_of_frame.find(top);
-  if (it != g_client_of_frame.end()) return it->second;
+  if (it != g_client_of_frame.end() && (it->second.client || still_no(it->second.learnt)))
+    return it->second.client;
   if (g_client_of_frame.size() > 1024) g_client_of_frame.clear();
   std::vector<Xid> level{top};
   Xid found = 0;
@@ -61,7 +80,7 @@ Xid client_in(Display* d, Xid top) {
     }
     level.swap(next);
   }
-  g_client_of_frame[top] = found;
+  g_client_of_frame[top] = {found, Clock::now()};
   return found;
 }
 

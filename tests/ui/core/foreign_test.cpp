@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 // X after gtest: Xlib's macros clash with gtest's names.
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include "harness.h"
 #include "platform/api/extensions.h"
@@ -172,6 +173,49 @@ TEST(CoreForeign, ATickOverAnotherProgramNeedsFewRoundTrips) {
   // The pixel read adds one more: six in all.
   EXPECT_LE(window_core, 5u);
   RecordProperty("window_core_round_trips", static_cast<int>(window_core));
+}
+
+// A window seen before the manager has adopted it (no WM_STATE yet on its client) is
+// recognised once it has been: its frame's decoration then counts as the client's
+// title bar. Here the other program plays its own manager: a frame with a title strip
+// and a client, whose WM_STATE comes after the first look.
+TEST(CoreForeign, AWindowSeenBeforeTheManagerAdoptedItIsRecognisedAfter) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Display* od = other.dpy();
+  // Window ids of its own: the server gives a new connection the ids of one that has
+  // closed, and what we learnt of the earlier tests' windows is not this test's point.
+  for (int i = 0; i < 64; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x202020;
+  Window frame = XCreateWindow(od, DefaultRootWindow(od), 900 + off.x, 500 + off.y, 200, 150, 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &a);
+  Window strip = XCreateSimpleWindow(od, frame, 0, 0, 200, 20, 0, 0, 0x404040);
+  Window client = XCreateSimpleWindow(od, frame, 0, 20, 200, 130, 0, 0, 0x336699);
+  XMapSubwindows(od, frame);
+  XMapRaised(od, frame);
+  XSync(od, False);
+  move_pointer(950 + off.x, 510 + off.y);  // on the strip
+  next_tick();
+  HWND before = tick().hwnd;
+  EXPECT_NE(before, tinctra::foreign_window(client));  // nothing says it is a client yet
+
+  Atom wm_state = XInternAtom(od, "WM_STATE", False);
+  long state[2] = {1 /* NormalState */, 0};
+  XChangeProperty(od, client, wm_state, wm_state, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(state), 2);
+  XSync(od, False);
+  usleep(700 * 1000);
+  next_tick();
+  Tick title = tick();
+  EXPECT_EQ(title.hwnd, tinctra::foreign_window(client));
+  EXPECT_EQ(title.client.y, -10);
+  EXPECT_EQ(title.colour, CLR_INVALID);
+  (void)strip;
+  XDestroyWindow(od, frame);
+  XSync(od, False);
 }
 
 TEST(CoreMonitors, PrimaryOnTheRightGivesNegativeCoordinatesOnTheLeft) {
