@@ -224,7 +224,8 @@ typedef uintptr_t DWORD_PTR_T;
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b) \
+  ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) (LOBYTE(rgb))
 #define GetGValue(rgb) (LOBYTE(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) (LOBYTE((rgb) >> 16))
@@ -804,7 +805,8 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
 int GetClassName(HWND hwnd, LPSTR buffer, int maxCount);
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPVOID param);
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
@@ -872,7 +874,7 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
-BOOL DestroyIcon(HICON icon);      // shared icons stay alive
+BOOL DestroyIcon(HICON icon);        // shared icons stay alive
 BOOL DestroyCursor(HCURSOR cursor);  // shared cursors stay alive
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 BOOL GetCursorPos(LPPOINT point);
@@ -903,7 +905,8 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int pos);  // (UINT)-1 for a popup or a bad position
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);
 int GetMenuString(HMENU menu, UINT idItem, LPSTR buffer, int maxCount, UINT flags);
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, const RECT* rect);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
+                    const RECT* rect);
 
 // USER: dialogs
 HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE templ, HWND parent, DLGPROC proc,
@@ -934,7 +937,8 @@ HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL resData);
 DWORD SizeofResource(HINSTANCE module, HRSRC resource);
 int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int maxCount);  // UTF-8 bytes
-int LookupIconIdFromDirectoryEx(const BYTE* dir, BOOL icon, int cxDesired, int cyDesired, UINT flags);
+int LookupIconIdFromDirectoryEx(const BYTE* dir, BOOL icon, int cxDesired, int cyDesired,
+                                UINT flags);
 
 // Strings and arithmetic
 int lstrcmpA(LPCSTR a, LPCSTR b);

@@ -23,7 +23,7 @@ class ErrorTrap {
   ~ErrorTrap();
   ErrorTrap(const ErrorTrap&) = delete;
   ErrorTrap& operator=(const ErrorTrap&) = delete;
-  bool ok();                // syncs, then reports whether no error arrived
+  bool ok();                                      // syncs, then reports whether no error arrived
   unsigned char error() const { return error_; }  // the first error code, 0 if none
 
  private:

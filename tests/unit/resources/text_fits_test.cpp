@@ -74,8 +74,6 @@ void expect_texts_fit(int template_id) {
 }
 
 TEST(ResTextFits, ProbeDialog) { expect_texts_fit(IDD_PROBE_DIALOG); }
-TEST(ResTextFits, AboutBox) {
-  expect_texts_fit(IDD_ABOUTBOX);
-}
+TEST(ResTextFits, AboutBox) { expect_texts_fit(IDD_ABOUTBOX); }
 
 }  // namespace
