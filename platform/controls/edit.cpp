@@ -11,6 +11,7 @@
 #include "platform/controls/control_common.h"
 #include "platform/controls/edit_text.h"
 #include "platform/controls/painter.h"
+#include "platform/user/utf8.h"
 
 namespace controls {
 
@@ -322,24 +323,6 @@ bool key_down(HWND hwnd, EditState* s, WPARAM vk) {
   }
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x110000) {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void on_char(HWND hwnd, EditState* s, WPARAM ch) {
   switch (ch) {
     case 0x01:  // Ctrl+A
@@ -368,7 +351,7 @@ void on_char(HWND hwnd, EditState* s, WPARAM ch) {
     return;
   }
   std::string typed;
-  append_utf8(typed, static_cast<uint32_t>(ch));
+  user::append_utf8(typed, static_cast<uint32_t>(ch));
   insert_text(hwnd, s, typed);
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/user/utf8.h"
+
 // The executable's embedded resources (section .rsrc), defined by the assembly file
 // that tinctra_embed_resources generates. Weak, so that a binary without resources
 // links, and then sees both as null.
@@ -209,24 +211,6 @@ const Entry* find_entry(Module* m, LPCSTR type, LPCSTR name, WORD language) {
   return any;
 }
 
-void append_utf8(std::string* out, uint32_t cp) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // One image of an icon or cursor directory, as the best-fit choice sees it.
 struct DirEntry {
   int width, height, bpp, id;
@@ -351,12 +335,12 @@ std::string utf8_from_utf16(const void* units, size_t count) {
       if (low >= 0xDC00 && low <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
         ++i;
-        append_utf8(&out, c);
+        append_utf8(out, c);
         continue;
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    append_utf8(&out, c);
+    append_utf8(out, c);
   }
   return out;
 }
