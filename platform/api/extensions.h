@@ -37,6 +37,10 @@ bool get_selection_text(Selection which, std::string* utf8, int timeout_ms = 100
 typedef void (*SystemMenuHandler)(HWND top_level);
 void set_system_menu_handler(SystemMenuHandler handler);
 
+// Whether the program asked for the X display and could not open it (the one line
+// saying so is on stderr): the process then ends with a non-zero status.
+bool display_unavailable();
+
 // X round trips made so far, for tests and benchmarks that count them.
 unsigned long long x_round_trips();
 

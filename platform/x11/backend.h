@@ -15,7 +15,8 @@ namespace x11 {
 
 using Xid = unsigned long;
 
-bool connect();  // opens the display on first use; false when there is none
+bool connect();         // opens the display on first use; false when there is none
+bool connect_failed();  // connect() has been called and found no display
 int connection_fd();
 bool has_window_manager();  // an EWMH window manager runs (_NET_SUPPORTING_WM_CHECK)
 Xid root_window();

@@ -22,6 +22,7 @@ namespace {
 
 Atoms g_atoms;
 bool g_connected = false;
+bool g_connect_failed = false;
 bool g_wm = false;
 uint64_t g_round_trips = 0;
 int g_randr_event = -1;
@@ -162,13 +163,14 @@ void note_event_time(Time t) {
 }
 int randr_event_base() { return g_randr_event; }
 
+bool connect_failed() { return g_connect_failed; }
+
 bool connect() {
   if (g_connected) return true;
   Display* d = display();
   if (!d) {
-    static bool told = false;
-    if (!told) {
-      told = true;
+    if (!g_connect_failed) {
+      g_connect_failed = true;
       const char* name = std::getenv("DISPLAY");
       std::fprintf(stderr, "tinctra: cannot open the X display%s%s\n", name ? " " : "",
                    name ? name : " (DISPLAY is not set)");

@@ -2,6 +2,7 @@
 // object the program defines. The command line is passed on and otherwise ignored.
 #include <string>
 
+#include "platform/api/extensions.h"
 #include "platform/framework/cwinapp.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,9 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
-  return AfxWinMain(::GetModuleHandle(nullptr), nullptr, &commandLine[0], SW_SHOWNORMAL);
+  int code = AfxWinMain(::GetModuleHandle(nullptr), nullptr, &commandLine[0], SW_SHOWNORMAL);
+  // Without a display the dialog never came up: that is a failure, whatever the
+  // application object made of it.
+  if (tinctra::display_unavailable() && code == 0) code = 1;
+  return code;
 }
