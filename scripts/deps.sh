@@ -6,7 +6,8 @@ packages="cmake make g++ pkg-config binutils binutils-mingw-w64-i686 cpp
   libx11-dev libxft-dev libxrandr-dev libxext-dev libxrender-dev libxtst-dev libxres-dev
   libfontconfig-dev libgtest-dev fonts-ipafont-gothic fonts-dejavu-core
   xvfb openbox x11-apps x11-utils x11-xserver-utils xdotool imagemagick strace xtrace
-  libxdamage-dev xclip libxfixes-dev"
+  libxdamage-dev xclip libxfixes-dev libpng-dev
+  dpkg-dev desktop-file-utils appstream lintian man-db"
 [ $# -gt 0 ] && packages="$packages $*"
 missing=""
 for p in $packages; do

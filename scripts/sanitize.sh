@@ -3,7 +3,9 @@
 # (TINCTRA_SANITIZE) in build-sanitize/ (or $TINCTRA_SANITIZE_BUILD), run like
 # scripts/test.sh. Any sanitizer report fails its test. Leaks are reported too, except
 # those inside the system's X and font libraries listed in scripts/lsan.supp. Tests that
-# trace the process with strace (ctest label "strace") run in the normal build only.
+# trace the process with strace (ctest label "strace") and those of the installed tree
+# and the Debian package (label "package": an instrumented build is not shipped) run in
+# the normal build only.
 # Extra arguments go to ctest (e.g. -R soak_). Prints how long build and run took.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +20,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0
 cd "$build"
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY ctest --output-on-failure -LE strace \
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --output-on-failure -LE "strace|package" \
   -j"${TINCTRA_TEST_JOBS:-$(nproc)}" "$@" || status=$?
 done=$(date +%s)
 echo "Sanitized build: $((built - start)) s; tests: $((done - built)) s."

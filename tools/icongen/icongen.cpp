@@ -4,9 +4,12 @@
 //
 //   icongen icon DEPTH OUT.ico PICTURE...   DEPTH 1 or 4; one image per picture
 //   icongen cursor HX HY OUT.cur PICTURE    a monochrome cursor with hotspot (HX, HY)
+//   icongen png OUT.png PICTURE             the picture as an RGBA PNG, for icon themes
 //
 // Images are written in the standard layout: a BITMAPINFOHEADER with the height doubled,
 // the palette, the XOR bits bottom-up with rows padded to 32 bits, then the AND mask.
+#include <png.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +144,23 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) fail(path + ": cannot write");
 }
 
+// The picture with the palette's colours, transparent pixels fully transparent: the
+// same image the desktop shows for the program in its menus.
+void write_png(const std::string& path, const Picture& pic) {
+  std::vector<uint8_t> rgba;
+  for (int v : pic.pixels) {
+    const uint8_t* rgb = kPalette16[v == kTransparent ? 0 : v];
+    rgba.insert(rgba.end(), {rgb[0], rgb[1], rgb[2], uint8_t(v == kTransparent ? 0 : 255)});
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(pic.width);
+  image.height = static_cast<png_uint_32>(pic.height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr))
+    fail(path + ": " + image.message);
+}
+
 int number(const char* s) {
   char* end;
   long v = std::strtol(s, &end, 10);
@@ -149,7 +169,9 @@ int number(const char* s) {
 }
 
 [[noreturn]] void usage() {
-  fail("usage: icongen icon DEPTH OUT.ico PICTURE... | icongen cursor HX HY OUT.cur PICTURE");
+  fail(
+      "usage: icongen icon DEPTH OUT.ico PICTURE... | icongen cursor HX HY OUT.cur PICTURE | "
+      "icongen png OUT.png PICTURE");
 }
 
 }  // namespace
@@ -162,6 +184,11 @@ int main(int argc, char** argv) {
   std::string out_path;
   int bpp = 1, hx = 0, hy = 0;
   bool cursor = kind == "cursor";
+  if (kind == "png") {
+    if (argc != 4) usage();
+    write_png(argv[2], read_picture(argv[3]));
+    return 0;
+  }
   if (kind == "icon" && argc >= 5) {
     bpp = number(argv[2]);
     if (bpp != 1 && bpp != 4) fail("DEPTH is 1 or 4");

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# check_tree.sh ROOT: checks an installed Tinctra below ROOT/usr (a DESTDIR install or
+# an unpacked package): exactly the files of expected_tree.txt with their modes, every
+# directory 755, the desktop entry and the AppStream metadata valid by the freedesktop
+# validators, the manual page rendering without a warning, and the compressed files
+# carrying no name or time stamp.
+set -u
+root=$1
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+fail() {
+  echo "FAIL $*"
+  status=1
+}
+
+want=$(grep -v '^#' "$here/expected_tree.txt" | sort -k2)
+got=$(cd "$root/usr" && find . -type f -printf '%m %P\n' | sort -k2)
+if [ "$want" != "$got" ]; then
+  fail "installed files differ from expected_tree.txt:"
+  diff <(echo "$want") <(echo "$got")
+fi
+odd_dirs=$(find "$root/usr" -type d ! -perm 755)
+[ -z "$odd_dirs" ] || fail "directories not 755: $odd_dirs"
+
+desktop=$root/usr/share/applications/org.tinctra.Tinctra.desktop
+out=$(desktop-file-validate "$desktop" 2>&1)
+rc=$?
+# Hints are advice (two main categories, Graphics and Utility, are meant); errors and
+# warnings are not.
+if [ $rc -ne 0 ] || echo "$out" | grep -Eq ': (error|warning):'; then
+  fail "desktop-file-validate: $out"
+fi
+
+out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/org.tinctra.Tinctra.metainfo.xml" 2>&1) ||
+  fail "appstreamcli validate: $out"
+
+man=$root/usr/share/man/man1/tinctra.1.gz
+out=$(zcat "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+[ -z "$out" ] || fail "manual page: $out"
+zcat "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 2>/dev/null | grep -q "colour of the screen pixel" ||
+  fail "manual page does not render its NAME line"
+
+for gz in "$man" "$root/usr/share/doc/tinctra/changelog.gz"; do
+  # RFC 1952 header: FLG (byte 3) without FNAME, MTIME (bytes 4 to 7) zero.
+  header=$(od -An -tx1 -N8 "$gz" | tr -d ' \n')
+  case $header in
+    1f8b08??00000000) ;;
+    *) fail "$gz: gzip header $header has a time stamp" ;;
+  esac
+  flags=$((16#${header:6:2}))
+  [ $((flags & 8)) -eq 0 ] || fail "$gz: gzip header keeps a file name"
+done
+
+[ $status -eq 0 ] && echo "ok   tree below $root/usr"
+exit $status

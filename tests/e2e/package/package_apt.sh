@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# package_apt.sh DEB XSESSION: installs the built package with apt as a user would, on
+# this machine, checks that the desktop finds Tinctra (entry, command, icon in the
+# theme and its cache, manual page) and that the entry starts it, then purges it and
+# checks that nothing of it is left. Needs root; skipped (77) without, and when a
+# tinctra package is installed already, which it leaves alone.
+set -u
+deb=$(realpath "$1") xsession=$2
+status=0
+fail() {
+  echo "FAIL $*"
+  status=1
+}
+installed() { dpkg-query -W -f='${Status}' tinctra 2>/dev/null | grep -q 'ok installed'; }
+
+[ "$(id -u)" -eq 0 ] || { echo "skipped: installing a package needs root"; exit 77; }
+command -v apt-get >/dev/null || { echo "skipped: no apt-get"; exit 77; }
+installed && { echo "skipped: a tinctra package is installed already"; exit 77; }
+export DEBIAN_FRONTEND=noninteractive
+trap 'installed && apt-get purge -y -q tinctra >/dev/null 2>&1' EXIT
+
+# What it needs is installed already (the test suite's set-up installs the libraries
+# and the font), so apt takes it from this machine.
+if ! apt-get install -y -q --no-install-recommends "$deb"; then
+  echo "FAIL apt-get install $deb"
+  exit 1
+fi
+installed || fail "not installed after apt-get install"
+mapfile -t files < <(dpkg -L tinctra)
+for f in "${files[@]}"; do [ -e "$f" ] || fail "listed but missing: $f"; done
+
+# What a desktop menu does with it: the entry in the system's applications, its command
+# on PATH, its icon in the hicolor theme, and in the theme's cache where there is one.
+entry=/usr/share/applications/org.tinctra.Tinctra.desktop
+[ -f "$entry" ] || fail "no desktop entry $entry"
+desktop-file-validate "$entry" | grep -Eq ': (error|warning):' && fail "desktop entry invalid"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ "$(command -v "$exec_line")" = /usr/bin/tinctra ] || fail "Exec=$exec_line is not /usr/bin/tinctra"
+for size in 16x16 32x32; do
+  [ -f "/usr/share/icons/hicolor/$size/apps/$icon.png" ] || fail "no $size icon named $icon"
+done
+cache=/usr/share/icons/hicolor/icon-theme.cache
+if [ -f "$cache" ] && command -v gtk-update-icon-cache >/dev/null; then
+  grep -aq "$icon" "$cache" || fail "the icon cache does not list $icon"
+fi
+man -w tinctra 2>/dev/null | grep -q '^/usr/share/man/man1/tinctra.1.gz$' || fail "man -w tinctra"
+
+# The entry's command brings up the dialog, with its icon for the window manager.
+out=$("$xsession" -- sh -c '
+  "$1" & pid=$!
+  win=$(timeout 30 xdotool search --sync --name "^Tinctra\$" | head -1)
+  [ -n "$win" ] && xprop -id "$win" _NET_WM_ICON | head -c 40; echo
+  kill $pid' launch "$exec_line" 2>&1)
+echo "$out" | grep -q 'Icon (32 x 32)' || fail "no Tinctra window from Exec=$exec_line: $out"
+
+if ! apt-get purge -y -q tinctra; then
+  echo "FAIL apt-get purge tinctra"
+  exit 1
+fi
+dpkg-query -W -f='${Status}' tinctra 2>/dev/null | grep -q 'not-installed\|^$' ||
+  dpkg-query -W tinctra >/dev/null 2>&1 && fail "still known to dpkg: $(dpkg-query -W -f='${Status}' tinctra)"
+for f in "${files[@]}"; do
+  [ -d "$f" ] && continue  # shared directories stay where other packages own them
+  [ -e "$f" ] && fail "left behind: $f"
+done
+[ -e /usr/share/doc/tinctra ] && fail "left behind: /usr/share/doc/tinctra"
+if [ -f "$cache" ] && command -v gtk-update-icon-cache >/dev/null; then
+  grep -aq "$icon" "$cache" && fail "the icon cache still lists $icon"
+fi
+
+[ $status -eq 0 ] && echo "ok   installed, found, started and purged $deb"
+exit $status
