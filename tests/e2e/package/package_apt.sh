@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # package_apt.sh DEB XSESSION: installs the built package with apt as a user would, on
 # this machine, checks that the desktop finds Tinctra (entry, command, icon in the
-# theme and its cache, manual page) and that the entry starts it, then purges it and
-# checks that nothing of it is left. Needs root; skipped (77) without, and when a
+# theme and its cache, the applications menu, manual page) and that the entry starts
+# it, then purges it and checks that nothing of it is left. Needs root; skipped (77) without, and when a
 # tinctra package is installed already, which it leaves alone.
 set -u
 deb=$(realpath "$1") xsession=$2
@@ -44,15 +44,41 @@ cache=/usr/share/icons/hicolor/icon-theme.cache
 if [ -f "$cache" ] && command -v gtk-update-icon-cache >/dev/null; then
   grep -aq "$icon" "$cache" || fail "the icon cache does not list $icon"
 fi
+# And a real menu: the LXDE applications menu as the freedesktop menu specification
+# builds it (python3-xdg), which hides an entry whose TryExec is not on PATH.
+menu() {
+  /usr/bin/python3 - <<'PY'
+import xdg.IconTheme
+import xdg.Menu
+
+def walk(menu):
+    for entry in menu.getEntries(True):
+        if isinstance(entry, xdg.Menu.Menu):
+            yield from walk(entry)
+        elif isinstance(entry, xdg.Menu.MenuEntry) and entry.DesktopFileID == "org.tinctra.Tinctra.desktop":
+            icon = entry.DesktopEntry.getIcon()
+            print(menu.getPath(), entry.Show, entry.DesktopEntry.getName(), icon,
+                  xdg.IconTheme.getIconPath(icon, 32), sep="|")
+
+for line in walk(xdg.Menu.parse("/etc/xdg/menus/lxde-applications.menu")):
+    print(line)
+PY
+}
+shown=$(menu)
+echo "menu: $shown"
+echo "$shown" | grep -q '|True|Tinctra|tinctra|/usr/share/icons/hicolor/32x32/apps/tinctra.png$' ||
+  fail "the applications menu does not show Tinctra with its icon"
 man -w tinctra 2>/dev/null | grep -q '^/usr/share/man/man1/tinctra.1.gz$' || fail "man -w tinctra"
 
-# The entry's command brings up the dialog, with its icon for the window manager.
+# Launched from the entry as GLib's desktops do (gio launch), it brings up the dialog,
+# with its icon for the window manager.
 out=$("$xsession" -- sh -c '
-  "$1" & pid=$!
+  gio launch "$1" || exit 1
   win=$(timeout 30 xdotool search --sync --name "^Tinctra\$" | head -1)
-  [ -n "$win" ] && xprop -id "$win" _NET_WM_ICON | head -c 40; echo
-  kill $pid' launch "$exec_line" 2>&1)
-echo "$out" | grep -q 'Icon (32 x 32)' || fail "no Tinctra window from Exec=$exec_line: $out"
+  [ -n "$win" ] || exit 1
+  xprop -id "$win" _NET_WM_ICON | head -c 40; echo
+  kill "$(xdotool getwindowpid "$win")"' launch "$entry" 2>&1)
+echo "$out" | grep -q 'Icon (32 x 32)' || fail "no Tinctra window from gio launch $entry: $out"
 
 if ! apt-get purge -y -q tinctra; then
   echo "FAIL apt-get purge tinctra"
@@ -68,6 +94,7 @@ done
 if [ -f "$cache" ] && command -v gtk-update-icon-cache >/dev/null; then
   grep -aq "$icon" "$cache" && fail "the icon cache still lists $icon"
 fi
+[ -z "$(menu)" ] || fail "the applications menu still lists Tinctra: $(menu)"
 
 [ $status -eq 0 ] && echo "ok   installed, found, started and purged $deb"
 exit $status
