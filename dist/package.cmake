@@ -22,9 +22,10 @@ the arrow in its window and drag the pointer anywhere on the screen, over
 other programs too: ten times a second Tinctra shows the pointer's position
 and the colour of the pixel under it, as red, green and blue values in
 decimal or as six hexadecimal digits, with three bars and a swatch.")
-# The shared libraries (X, Xft, fontconfig, ...) come from dpkg-shlibdeps; the font
-# the dialogs are drawn in is named here.
+# The shared libraries (X, Xft, fontconfig, ...) come from dpkg-shlibdeps. Named here:
+# the font the dialogs are drawn in, and the icon theme whose index lets menus find
+# the icon (a minimal system has none).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, hicolor-icon-theme")
 
 include(CPack)

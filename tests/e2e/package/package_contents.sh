@@ -19,10 +19,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 
 # Run-time dependencies: the libraries the executable links (from dpkg-shlibdeps, so
-# with versions) and the font the dialogs are drawn in.
+# with versions), the font the dialogs are drawn in and the icon theme of the icons.
 depends=$(field Depends)
 echo "Depends: $depends"
-for pkg in libc6 libx11-6 libxft2 libxrandr2 libxrender1 libfontconfig1 fonts-ipafont-gothic; do
+for pkg in libc6 libx11-6 libxft2 libxrandr2 libxrender1 libfontconfig1 fonts-ipafont-gothic hicolor-icon-theme; do
   echo ", $depends," | grep -Eq ", $pkg( \([^)]*\))?," || fail "Depends lacks $pkg"
 done
 # Every library the executable links is some dependency's.
