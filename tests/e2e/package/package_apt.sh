@@ -2,8 +2,8 @@
 # package_apt.sh DEB XSESSION: installs the built package with apt as a user would, on
 # this machine, checks that the desktop finds Tinctra (entry, command, icon in the
 # theme and its cache, the applications menu, manual page) and that the entry starts
-# it, then purges it and checks that nothing of it is left. Needs root; skipped (77) without, and when a
-# tinctra package is installed already, which it leaves alone.
+# it, then purges it and checks that nothing of it is left. Needs root; skipped (77)
+# without, and when a tinctra package is installed already, which it leaves alone.
 set -u
 deb=$(realpath "$1") xsession=$2
 status=0
@@ -84,8 +84,12 @@ if ! apt-get purge -y -q tinctra; then
   echo "FAIL apt-get purge tinctra"
   exit 1
 fi
-dpkg-query -W -f='${Status}' tinctra 2>/dev/null | grep -q 'not-installed\|^$' ||
-  dpkg-query -W tinctra >/dev/null 2>&1 && fail "still known to dpkg: $(dpkg-query -W -f='${Status}' tinctra)"
+# Purged: not even its configuration files are on record ("config-files").
+after=$(dpkg-query -W -f='${Status}' tinctra 2>/dev/null)
+case $after in
+  "" | *not-installed) ;;
+  *) fail "dpkg still has tinctra: $after" ;;
+esac
 for f in "${files[@]}"; do
   [ -d "$f" ] && continue  # shared directories stay where other packages own them
   [ -e "$f" ] && fail "left behind: $f"
