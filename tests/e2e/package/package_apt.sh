@@ -44,7 +44,7 @@ cache=/usr/share/icons/hicolor/icon-theme.cache
 if [ -f "$cache" ] && command -v gtk-update-icon-cache >/dev/null; then
   grep -aq "$icon" "$cache" || fail "the icon cache does not list $icon"
 fi
-# And a real menu: the LXDE applications menu as the freedesktop menu specification
+# And a real menu: the LXDE applications menu as the freedesktop menu standard
 # builds it (python3-xdg), which hides an entry whose TryExec is not on PATH.
 menu() {
   /usr/bin/python3 - <<'PY'
