@@ -5,7 +5,6 @@
 // metadata's texts against its version block.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -35,19 +34,8 @@ std::string read_text(const std::string& file) {
 
 // The .res bytes in the installed executable's section .rsrc.
 const resreader::Bytes& installed_res() {
-  static const resreader::Bytes bytes = [] {
-    char dir[] = "/tmp/installed_res.XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-    std::string out = std::string(dir) + "/rsrc.res", copy = std::string(dir) + "/copy";
-    std::string cmd = std::string("'") + TINCTRA_OBJCOPY + "' --dump-section .rsrc='" + out +
-                      "' '" + path("bin/tinctra") + "' '" + copy + "'";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("objcopy failed: " + cmd);
-    resreader::Bytes b = resreader::read_file(out);
-    unlink(out.c_str());
-    unlink(copy.c_str());
-    rmdir(dir);
-    return b;
-  }();
+  static const resreader::Bytes bytes =
+      resreader::rsrc_section(TINCTRA_OBJCOPY, path("bin/tinctra"));
   return bytes;
 }
 

@@ -4,7 +4,6 @@
 // the cursor, every resource's language. The same bytes are read through the loader
 // (this test binary embeds the same script) to show the in-memory path gives them back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,19 +29,7 @@ const char kNotice[] = "(C) 2026 Tinctra Project";
 
 // The .res bytes in the tinctra executable's section .rsrc.
 const Bytes& extracted_res() {
-  static const Bytes bytes = [] {
-    char dir[] = "/tmp/res_contents.XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-    std::string out = std::string(dir) + "/rsrc.res", copy = std::string(dir) + "/copy";
-    std::string cmd = std::string("'") + TINCTRA_OBJCOPY + "' --dump-section .rsrc='" + out +
-                      "' '" + TINCTRA_EXE + "' '" + copy + "'";
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("objcopy failed: " + cmd);
-    Bytes b = resreader::read_file(out);
-    unlink(out.c_str());
-    unlink(copy.c_str());
-    rmdir(dir);
-    return b;
-  }();
+  static const Bytes bytes = resreader::rsrc_section(TINCTRA_OBJCOPY, TINCTRA_EXE);
   return bytes;
 }
 

@@ -4,7 +4,10 @@
 // fails the test that meets it.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -20,6 +23,23 @@ inline Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of the section .rsrc of an executable (the .res compiled into it), taken
+// out with objcopy.
+inline Bytes rsrc_section(const std::string& objcopy, const std::string& exe) {
+  char dir[] = "/tmp/rsrc_section.XXXXXX";
+  if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+  std::string out = std::string(dir) + "/rsrc.res", copy = std::string(dir) + "/copy";
+  std::string cmd =
+      "'" + objcopy + "' --dump-section .rsrc='" + out + "' '" + exe + "' '" + copy + "'";
+  bool ok = std::system(cmd.c_str()) == 0;
+  Bytes b = ok ? read_file(out) : Bytes();
+  unlink(out.c_str());
+  unlink(copy.c_str());
+  rmdir(dir);
+  if (!ok) throw std::runtime_error("objcopy failed: " + cmd);
+  return b;
 }
 
 // Little-endian reads with bounds checks.
