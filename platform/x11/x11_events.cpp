@@ -193,6 +193,12 @@ void on_focus(XEvent& e) {
 }
 
 void on_configure(XEvent& e) {
+  // The root is configured when the screen changes, and also when RandR monitors are
+  // set (xrandr --setmonitor), which sends no RandR event of its own.
+  if (e.xconfigure.window == root()) {
+    refresh_monitors();
+    return;
+  }
   if (top_level_of(e.xconfigure.window) == e.xconfigure.window &&
       e.xconfigure.window == e.xconfigure.event)
     user::on_configure(e.xconfigure.window);

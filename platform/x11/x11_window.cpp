@@ -180,7 +180,7 @@ bool connect() {
   g_connected = true;
   intern_atoms(d);
   detect_window_manager(d);
-  XSelectInput(d, root(), PropertyChangeMask);
+  XSelectInput(d, root(), PropertyChangeMask | StructureNotifyMask);
   int error_base;
   if (XRRQueryExtension(d, &g_randr_event, &error_base)) {
     XRRSelectInput(d, root(),
