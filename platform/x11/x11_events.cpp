@@ -204,10 +204,29 @@ void on_configure(XEvent& e) {
     user::on_configure(e.xconfigure.window);
 }
 
+// The manager's outermost window around `w`: the ancestor that is a child of the root.
+// Some managers (icewm) nest the client in a container inside the frame, so the parent
+// a ReparentNotify names need not be the window found on the root under the pointer.
+Xid outermost_frame(Xid w) {
+  Display* d = display();
+  for (int depth = 0; w && depth < 16; ++depth) {
+    Window root_return, parent;
+    Window* kids = nullptr;
+    unsigned n = 0;
+    count_round_trip();
+    ErrorTrap trap;
+    if (!XQueryTree(d, w, &root_return, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    if (parent == root_return || !parent) return w;
+    w = parent;
+  }
+  return w;
+}
+
 void on_reparent(XEvent& e) {
   const XReparentEvent& r = e.xreparent;
   if (top_level_of(r.window) == r.window) {
-    remember_frame(r.window, r.parent);
+    remember_frame(r.window, r.parent == root() ? r.parent : outermost_frame(r.parent));
     user::on_configure(r.window);
   }
 }

@@ -96,6 +96,11 @@ TEST(CoreForeign, OurOwnWindowsDownToTheChild) {
   EXPECT_EQ(WindowFromPoint(POINT{230, 120}), top);  // hidden child: passed over
   EXPECT_EQ(WindowFromPoint(POINT{120, 220}), top);  // disabled child: its parent
   EXPECT_EQ(WindowFromPoint(POINT{230, 220}), top);  // HTTRANSPARENT: the window beneath
+  // Our own title bar, however many windows the manager wraps our window in, is ours.
+  RECT wr;
+  GetWindowRect(top, &wr);
+  ASSERT_LT(wr.top, 100);
+  EXPECT_EQ(WindowFromPoint(POINT{250, (wr.top + 100) / 2}), top);
   g_hook = nullptr;
   POINT p{120, 120};
   ScreenToClient(child, &p);
