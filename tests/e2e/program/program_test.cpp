@@ -9,6 +9,9 @@
 
 #include "driver.h"
 
+// After driver.h, which brings in Xlib.
+#include <X11/Xatom.h>
+
 namespace e2e {
 namespace {
 
@@ -132,12 +135,25 @@ TEST_F(ProgramTest, FirstDisplay) {
                   CountColour(screen_, r, 0, kBlue),
               0);
   }
-  // Centred on the work area of the primary monitor (frame included).
+  // Centred on the work area of the primary monitor (frame included): the screen less
+  // what panels reserve (_NET_WORKAREA), so below a window manager's taskbar.
   wintext::Rect frame;
   ASSERT_TRUE(screen_.FrameRect(t.dialog(), &frame));
-  const int screenW = DisplayWidth(screen_.dpy(), 0), screenH = DisplayHeight(screen_.dpy(), 0);
-  EXPECT_NEAR(frame.centre_x(), screenW / 2, 2);
-  EXPECT_NEAR(frame.centre_y(), screenH / 2, 2);
+  long area[4] = {0, 0, DisplayWidth(screen_.dpy(), 0), DisplayHeight(screen_.dpy(), 0)};
+  {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(screen_.dpy(), DefaultRootWindow(screen_.dpy()),
+                           XInternAtom(screen_.dpy(), "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+        data && format == 32 && n == 4)
+      for (int i = 0; i < 4; ++i) area[i] = reinterpret_cast<long*>(data)[i];
+    if (data) XFree(data);
+  }
+  EXPECT_NEAR(frame.centre_x(), area[0] + area[2] / 2, 2);
+  EXPECT_NEAR(frame.centre_y(), area[1] + area[3] / 2, 2);
   // The window manager shows our icon (WM_SETICON), 32 x 32 pixels, rather than a
   // 48 x 48 stock picture of its own.
   {

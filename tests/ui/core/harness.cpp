@@ -95,10 +95,9 @@ POINT primary_origin() {
   return POINT{500 - p.x, 500 - p.y};
 }
 
-HWND make_top_level(const RECT& client, const char* title, DWORD ex_style) {
+HWND make_top_level(const RECT& client, const char* title, DWORD ex_style, DWORD style) {
   register_classes();
   RECT r = client;
-  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   AdjustWindowRectEx(&r, style, FALSE, ex_style);
   HWND h = CreateWindowEx(ex_style, "CoreRecorder", title, style, r.left, r.top, r.right - r.left,
                           r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);

@@ -37,7 +37,8 @@ extern bool g_record_moves;
 void register_classes();
 // A shown, framed, fixed-size top-level window whose client area is at `client`
 // (screen coordinates), activated and mapped by the manager before it returns.
-HWND make_top_level(const RECT& client, const char* title = "core test", DWORD ex_style = 0);
+HWND make_top_level(const RECT& client, const char* title = "core test", DWORD ex_style = 0,
+                    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU);
 // Pumps until the manager has framed and mapped our top-level window `h`.
 bool wait_managed(HWND h);
 // The window the manager says is active (_NET_ACTIVE_WINDOW).

@@ -25,21 +25,66 @@ bool contains_in_order(const std::vector<UINT>& got, const std::vector<UINT>& wa
   return i == want.size();
 }
 
+// The window manager's outermost frame around `client`: its ancestor that is a child of
+// the root (some managers nest the client in more than one window).
 Window frame_window(Window client) {
-  Window root, parent;
-  Window* kids = nullptr;
-  unsigned n;
-  XQueryTree(display(), client, &root, &parent, &kids, &n);
-  if (kids) XFree(kids);
-  return parent;
+  Window w = client;
+  for (;;) {
+    Window root, parent;
+    Window* kids = nullptr;
+    unsigned n;
+    if (!XQueryTree(display(), w, &root, &parent, &kids, &n)) return 0;
+    if (kids) XFree(kids);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
 }
 
-SIZE size_of(Window w) {
-  Window root;
+// _NET_FRAME_EXTENTS as the window manager published it: left, right, top, bottom.
+RECT frame_extents(Window client) {
+  RECT r{0, 0, 0, 0};
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display(), client, XInternAtom(display(), "_NET_FRAME_EXTENTS", False), 0,
+                         4, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32 && n == 4) {
+    long* v = reinterpret_cast<long*>(data);
+    r = RECT{v[0], v[2], v[1], v[3]};
+  }
+  if (data) XFree(data);
+  return r;
+}
+
+// The screen rectangle the user sees as the window: the client where X has it, widened
+// by the published extents, in primary-monitor coordinates.
+RECT seen_frame(Window client) {
+  Window root, child;
   int x, y;
-  unsigned width, height, border, depth;
-  XGetGeometry(display(), w, &root, &x, &y, &width, &height, &border, &depth);
-  return SIZE{static_cast<LONG>(width + 2 * border), static_cast<LONG>(height + 2 * border)};
+  unsigned w, h, border, depth;
+  XGetGeometry(display(), client, &root, &x, &y, &w, &h, &border, &depth);
+  XTranslateCoordinates(display(), client, root, 0, 0, &x, &y, &child);
+  RECT e = frame_extents(client);  // left, top, right, bottom
+  POINT off = primary_origin();
+  return RECT{x - e.left - off.x, y - e.top - off.y, x + static_cast<LONG>(w) + e.right - off.x,
+              y + static_cast<LONG>(h) + e.bottom - off.y};
+}
+
+// Whether the manager's outermost frame window covers `r` (primary-monitor coordinates):
+// it is the frame, or holds it with invisible resize borders around.
+bool frame_window_holds(Window client, const RECT& r) {
+  Window f = frame_window(client);
+  Window root, child;
+  int x, y;
+  unsigned w, h, border, depth;
+  if (!XGetGeometry(display(), f, &root, &x, &y, &w, &h, &border, &depth)) return false;
+  XTranslateCoordinates(display(), f, root, 0, 0, &x, &y, &child);
+  POINT off = primary_origin();
+  x -= off.x;
+  y -= off.y;
+  return x <= r.left && y <= r.top && x + static_cast<LONG>(w + 2 * border) >= r.right &&
+         y + static_cast<LONG>(h + 2 * border) >= r.bottom;
 }
 
 POINT root_position(Window w) {
@@ -275,24 +320,24 @@ TEST(CoreWindows, FramedWindowIsPlacedByItsFrameAndHasAFixedSize) {
   ClientToScreen(h, &origin);
   EXPECT_EQ(origin.x, 300);
   EXPECT_EQ(origin.y, 200);
-  // The manager's frame is where GetWindowRect says.
+  // The frame the manager draws is where GetWindowRect says.
   POINT off = primary_origin();
-  POINT frame = root_position(frame_window(xid));
-  EXPECT_EQ(frame.x, wr.left + off.x);
-  EXPECT_EQ(frame.y, wr.top + off.y);
   POINT client = root_position(xid);
   EXPECT_EQ(client.x, 300 + off.x);
   EXPECT_EQ(client.y, 200 + off.y);
-  SIZE fs = size_of(frame_window(xid));
-  EXPECT_EQ(fs.cx, wr.right - wr.left);
-  EXPECT_EQ(fs.cy, wr.bottom - wr.top);
+  RECT seen = seen_frame(xid);
+  EXPECT_EQ(seen.left, wr.left);
+  EXPECT_EQ(seen.top, wr.top);
+  EXPECT_EQ(seen.right, wr.right);
+  EXPECT_EQ(seen.bottom, wr.bottom);
+  EXPECT_TRUE(frame_window_holds(xid, wr));
 
   // Moving the window moves its frame there.
   SetWindowPos(h, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  pump_until([&] { return root_position(frame_window(xid)).x == 50 + off.x; }, 2000);
-  frame = root_position(frame_window(xid));
-  EXPECT_EQ(frame.x, 50 + off.x);
-  EXPECT_EQ(frame.y, 60 + off.y);
+  pump_until([&] { return seen_frame(xid).left == 50; }, 2000);
+  seen = seen_frame(xid);
+  EXPECT_EQ(seen.left, 50);
+  EXPECT_EQ(seen.top, 60);
   GetWindowRect(h, &wr);
   EXPECT_EQ(wr.left, 50);
   EXPECT_EQ(wr.top, 60);
@@ -321,13 +366,30 @@ TEST(CoreWindows, FramedWindowIsPlacedByItsFrameAndHasAFixedSize) {
   EXPECT_EQ(mi.dwFlags, static_cast<DWORD>(MONITORINFOF_PRIMARY));
   EXPECT_EQ(mi.rcMonitor.left, 0);
   EXPECT_EQ(mi.rcMonitor.right, 1920);
-  EXPECT_EQ(mi.rcWork.bottom, 1080);
+  // The work area is the screen less what panels reserve, as the manager publishes it.
+  {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    long bottom = 1080;
+    if (XGetWindowProperty(display(), DefaultRootWindow(display()),
+                           XInternAtom(display(), "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &n, &after, &data) == Success &&
+        data && format == 32 && n == 4) {
+      long* v = reinterpret_cast<long*>(data);
+      bottom = v[1] + v[3];
+    }
+    if (data) XFree(data);
+    EXPECT_EQ(mi.rcWork.bottom, bottom);
+  }
   DestroyWindow(h);
 }
 
 TEST(CoreWindows, AResizableWindowsFrameIsMeasuredToo) {
   register_classes();
-  // Under openbox a sizable window has a handle at the bottom that a fixed one lacks.
+  // A sizable window's frame may differ from a fixed one's (openbox adds a handle at the
+  // bottom).
   DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
   HWND h = CreateWindowEx(0, "CoreRecorder", "sizable", style, 200, 200, 300, 200, nullptr, nullptr,
                           nullptr, nullptr);
@@ -339,13 +401,12 @@ TEST(CoreWindows, AResizableWindowsFrameIsMeasuredToo) {
   EXPECT_EQ(wr.left, 200);
   EXPECT_EQ(wr.right - wr.left, 300);
   EXPECT_EQ(wr.bottom - wr.top, 200);
-  POINT off = primary_origin();
-  POINT frame = root_position(frame_window(xid));
-  SIZE fs = size_of(frame_window(xid));
-  EXPECT_EQ(frame.x, 200 + off.x);
-  EXPECT_EQ(frame.y, 200 + off.y);
-  EXPECT_EQ(fs.cx, 300);
-  EXPECT_EQ(fs.cy, 200);
+  RECT seen = seen_frame(xid);
+  EXPECT_EQ(seen.left, 200);
+  EXPECT_EQ(seen.top, 200);
+  EXPECT_EQ(seen.right - seen.left, 300);
+  EXPECT_EQ(seen.bottom - seen.top, 200);
+  EXPECT_TRUE(frame_window_holds(xid, wr));
   RECT adjusted{0, 0, 100, 100};
   AdjustWindowRectEx(&adjusted, style, FALSE, 0);
   RECT cr;
@@ -408,7 +469,10 @@ TEST(CoreWindows, SystemMenuMoveStartsTheManagersKeyboardMove) {
 }
 
 TEST(CoreWindows, IconicStateFollowsTheManager) {
-  HWND h = make_top_level(RECT{100, 100, 300, 200});
+  // With a minimise box, so that every manager lets it be minimised (icewm, following
+  // the hints, minimises no window that offers no minimise function).
+  HWND h = make_top_level(RECT{100, 100, 300, 200}, "core test", 0,
+                          WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
   EXPECT_FALSE(IsIconic(h));
   ShowWindow(h, SW_MINIMIZE);
   EXPECT_TRUE(pump_until([&] { return IsIconic(h) != FALSE; }));

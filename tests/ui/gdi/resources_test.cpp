@@ -10,12 +10,17 @@
 
 namespace {
 
+// The server's count of the resources of the client that owns `ours`. Shape event
+// selections are left out: the server counts one on a window for its owner when any
+// client (a window manager noticing the window) selects shape events on it.
 long server_resources(Display* dpy, XID ours) {
   int n = 0;
   XResType* types = nullptr;
   if (!XResQueryClientResources(dpy, ours, &n, &types)) return -1;
+  const Atom shape_event = XInternAtom(dpy, "ShapeEvent", False);
   long total = 0;
-  for (int i = 0; i < n; ++i) total += types[i].count;
+  for (int i = 0; i < n; ++i)
+    if (types[i].resource_type != shape_event) total += types[i].count;
   XFree(types);
   return total;
 }
