@@ -7,7 +7,8 @@ packages="cmake make g++ pkg-config binutils binutils-mingw-w64-i686 cpp
   libfontconfig-dev libgtest-dev fonts-ipafont-gothic fonts-dejavu-core
   xvfb openbox x11-apps x11-utils x11-xserver-utils xdotool imagemagick strace xtrace
   libxdamage-dev xclip libxfixes-dev libpng-dev hicolor-icon-theme
-  dpkg-dev desktop-file-utils appstream lintian man-db python3-xdg lxmenu-data libglib2.0-bin"
+  dpkg-dev desktop-file-utils appstream lintian man-db python3-xdg lxmenu-data libglib2.0-bin
+  metacity icewm"
 [ $# -gt 0 ] && packages="$packages $*"
 missing=""
 for p in $packages; do

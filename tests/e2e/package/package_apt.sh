@@ -76,7 +76,13 @@ out=$("$xsession" -- sh -c '
   gio launch "$1" || exit 1
   win=$(timeout 30 xdotool search --sync --name "^Tinctra\$" | head -1)
   [ -n "$win" ] || exit 1
-  xprop -id "$win" _NET_WM_ICON | head -c 40; echo
+  # The dialog names itself before it sets its icon: wait for the icon too.
+  for _ in $(seq 100); do
+    icon=$(xprop -id "$win" _NET_WM_ICON | head -c 40)
+    case $icon in *"Icon ("*) break ;; esac
+    sleep 0.1
+  done
+  echo "$icon"
   kill "$(xdotool getwindowpid "$win")"' launch "$entry" 2>&1)
 echo "$out" | grep -q 'Icon (32 x 32)' || fail "no Tinctra window from gio launch $entry: $out"
 
