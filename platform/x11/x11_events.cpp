@@ -155,7 +155,7 @@ void on_key(XEvent& e) {
     char buf[64];
     KeySym sym;
     int n = 0;
-    XIC ic = input_context(top_level_of(k.window));
+    XIC ic = key_input_context(top_level_of(k.window), k.window);
     if (ic) {
       Status status;
       n = Xutf8LookupString(ic, &k, buf, sizeof buf - 1, &sym, &status);

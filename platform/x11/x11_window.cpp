@@ -27,6 +27,7 @@ bool g_wm = false;
 uint64_t g_round_trips = 0;
 int g_randr_event = -1;
 XIM g_im = nullptr;
+bool g_im_opened = false;               // XOpenIM tried (once)
 std::unordered_map<Xid, Xid> g_frames;  // frame -> our top-level
 std::unordered_map<Xid, Xid> g_top_of;  // any of our windows -> its top-level
 std::unordered_map<Xid, XIC> g_ics;     // top-level -> input context
@@ -194,13 +195,29 @@ bool connect() {
   if (ctype && std::strcmp(ctype, "C") == 0) {
     if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
   }
-  XSetLocaleModifiers("");
-  g_im = XOpenIM(d, nullptr, nullptr, nullptr);
-  if (!g_im) {
-    XSetLocaleModifiers("@im=none");
-    g_im = XOpenIM(d, nullptr, nullptr, nullptr);
-  }
   return true;
+}
+
+XIC key_input_context(Xid top, Xid focus) {
+  if (XIC ic = input_context(top)) return ic;
+  Display* d = display();
+  if (!d || !top || top_level_of(top) != top) return nullptr;
+  if (!g_im_opened) {
+    g_im_opened = true;
+    XSetLocaleModifiers("");
+    g_im = XOpenIM(d, nullptr, nullptr, nullptr);
+    if (!g_im) {
+      XSetLocaleModifiers("@im=none");
+      g_im = XOpenIM(d, nullptr, nullptr, nullptr);
+    }
+  }
+  if (!g_im) return nullptr;
+  XIC ic = XCreateIC(g_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, top,
+                     XNFocusWindow, focus ? focus : top, nullptr);
+  if (!ic) return nullptr;
+  g_ics[top] = ic;
+  XSetICFocus(ic);  // the key came to it, so it has the focus
+  return ic;
 }
 
 int connection_fd() { return display() ? ConnectionNumber(display()) : -1; }
@@ -264,11 +281,6 @@ Xid create_window(const WindowSpec& desc) {
   XChangeProperty(d, w, g_atoms.motif_wm_hints, g_atoms.motif_wm_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&mh), 5);
   if (desc.transient_for) XSetTransientForHint(d, w, desc.transient_for);
-  if (g_im) {
-    XIC ic = XCreateIC(g_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
-                       XNFocusWindow, w, nullptr);
-    if (ic) g_ics[w] = ic;
-  }
   return w;
 }
 
