@@ -89,6 +89,10 @@ END_MESSAGE_MAP()
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  // An object that is gone is no longer the main window, even when its window never
+  // came to be (a dialog whose DoModal failed): the framework must not reach it later.
+  tinctra::fw::ModuleState& state = tinctra::fw::State();
+  if (state.app != nullptr && state.app->m_pMainWnd == this) state.app->m_pMainWnd = nullptr;
   if (m_hWnd == nullptr) return;
   auto it = PermanentWindows().find(m_hWnd);
   if (it != PermanentWindows().end() && it->second == this) {
