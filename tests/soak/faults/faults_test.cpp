@@ -290,7 +290,9 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
     Process openbox({"/usr/bin/openbox", "--sm-disable"},
                     {"DISPLAY=" + display, "HOME=" + home.path()});
     Process ready({TINCTRA_TOOLS "/wm-ready"}, {"DISPLAY=" + display});
-    auto ready_status = ready.Wait(60s);  // slow when the whole suite runs at once
+    // As long as wm-ready itself may take: minutes when the whole suite runs at once on
+    // a small machine.
+    auto ready_status = ready.Wait(300s);
     ASSERT_TRUE(ready_status.has_value() && *ready_status == 0) << "openbox did not start";
     // The test's connection is closed before the server dies: Xlib ends any process
     // whose connection breaks, and the test must live on to judge Tinctra.
