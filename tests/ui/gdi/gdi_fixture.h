@@ -44,18 +44,35 @@ inline unsigned long pixel(Display* dpy, bool r, bool g, bool b) {
   return (r ? v->red_mask : 0) | (g ? v->green_mask : 0) | (b ? v->blue_mask : 0);
 }
 
-// Another program: its own connection, one window of patches.
+// Another program: its own connection, one window of patches. The patches are the
+// window's background pixmap (black where none is filled), so that the server itself
+// repaints them whenever the window is exposed, as a program would on Expose (metacity
+// exposes new windows once as it takes note of them).
 struct OtherProgram {
   Display* dpy = XOpenDisplay(nullptr);
   Window win = 0;
+  Pixmap patches = 0;
   ~OtherProgram() {
-    if (dpy) XCloseDisplay(dpy);
+    if (!dpy) return;
+    if (patches) XFreePixmap(dpy, patches);
+    XCloseDisplay(dpy);
   }
   void fill(int x, int y, int w, int h, unsigned long px) {
     GC gc = XCreateGC(dpy, win, 0, nullptr);
+    if (!patches) {
+      Window root;
+      int wx, wy;
+      unsigned ww, wh, border, depth;
+      XGetGeometry(dpy, win, &root, &wx, &wy, &ww, &wh, &border, &depth);
+      patches = XCreatePixmap(dpy, win, ww, wh, depth);
+      XSetForeground(dpy, gc, 0);
+      XFillRectangle(dpy, patches, gc, 0, 0, ww, wh);
+      XSetWindowBackgroundPixmap(dpy, win, patches);
+    }
     XSetForeground(dpy, gc, px);
-    XFillRectangle(dpy, win, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFillRectangle(dpy, patches, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
     XFreeGC(dpy, gc);
+    XClearWindow(dpy, win);
     XSync(dpy, False);
   }
 };
