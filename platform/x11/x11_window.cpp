@@ -330,8 +330,11 @@ void move_resize(Xid w, int x, int y, int width, int height, bool fixed) {
 void set_window_texts(Xid w, const std::string& text, const std::string& class_name) {
   Display* d = display();
   if (!d) return;
+  // Desktops match a managed window to its desktop entry (StartupWMClass) by the class
+  // of WM_CLASS, so every top-level window is of the program's class; a control keeps
+  // its window class there, where tools look for it.
   XClassHint cls;
-  std::string res_name = "tinctra", res_class = class_name;
+  std::string res_name = "tinctra", res_class = top_level_of(w) == w ? "Tinctra" : class_name;
   cls.res_name = res_name.data();
   cls.res_class = res_class.data();
   Xutf8SetWMProperties(d, w, text.c_str(), text.c_str(), nullptr, 0, nullptr, nullptr, &cls);

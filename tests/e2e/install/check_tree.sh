@@ -22,17 +22,22 @@ fi
 odd_dirs=$(find "$root/usr" -type d ! -perm 755)
 [ -z "$odd_dirs" ] || fail "directories not 755: $odd_dirs"
 
-desktop=$root/usr/share/applications/org.tinctra.Tinctra.desktop
+desktop=$root/usr/share/applications/org.tinctra.tinctra.desktop
+# Not even a hint: one main category, so that menus list Tinctra once.
 out=$(desktop-file-validate "$desktop" 2>&1)
 rc=$?
-# Hints are advice (two main categories, Graphics and Utility, are meant); errors and
-# warnings are not.
-if [ $rc -ne 0 ] || echo "$out" | grep -Eq ': (error|warning):'; then
+if [ $rc -ne 0 ] || [ -n "$out" ]; then
   fail "desktop-file-validate: $out"
 fi
 
-out=$(appstreamcli validate --no-net "$root/usr/share/metainfo/org.tinctra.Tinctra.metainfo.xml" 2>&1) ||
-  fail "appstreamcli validate: $out"
+# Pedantic: not even the advice (a component id with capitals, say) that the validator
+# passes.
+metainfo=$root/usr/share/metainfo/org.tinctra.tinctra.metainfo.xml
+out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)
+rc=$?
+if [ $rc -ne 0 ] || echo "$out" | grep -Eq '^[EWIP]: '; then
+  fail "appstreamcli validate --pedantic: $out"
+fi
 
 man=$root/usr/share/man/man1/tinctra.1.gz
 out=$(zcat "$man" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)

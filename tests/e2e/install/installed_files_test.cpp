@@ -140,26 +140,29 @@ TEST(InstalledFiles, DesktopEntrySaysWhatTheVersionBlockSays) {
   std::map<std::string, std::string> version = version_strings();
   ASSERT_FALSE(version["Comments"].empty());
   std::map<std::string, std::string> entry =
-      desktop_entry(path("share/applications/org.tinctra.Tinctra.desktop"));
+      desktop_entry(path("share/applications/org.tinctra.tinctra.desktop"));
   EXPECT_EQ(entry["Type"], "Application");
   EXPECT_EQ(entry["Name"], version["ProductName"]);
   EXPECT_EQ(entry["Comment[ja]"], version["Comments"]);
   EXPECT_EQ(entry["Comment"], "Shows the colour under the pointer");
   EXPECT_EQ(entry["Icon"], "tinctra");
   EXPECT_EQ(entry["Exec"], "tinctra");  // on PATH: right for /usr and /usr/local alike
-  EXPECT_EQ(entry["Categories"], "Graphics;Utility;");
-  // Docks match the window to its entry by the window's WM_CLASS name.
-  EXPECT_EQ(entry["StartupWMClass"], "tinctra");
+  // One main category, so that menus list it once.
+  EXPECT_EQ(entry["Categories"], "Graphics;");
+  EXPECT_NE(entry["Keywords"].find("colour;"), std::string::npos);
+  EXPECT_NE(entry["Keywords[ja]"].find("色;"), std::string::npos);  // the interface's language
+  // Docks match the window to its entry by the class of its WM_CLASS.
+  EXPECT_EQ(entry["StartupWMClass"], "Tinctra");
   EXPECT_EQ(entry.count("NoDisplay") + entry.count("Hidden"), 0u);
 }
 
 TEST(InstalledFiles, MetainfoSaysWhatTheVersionBlockSays) {
   std::map<std::string, std::string> version = version_strings();
-  std::string xml = read_text(path("share/metainfo/org.tinctra.Tinctra.metainfo.xml"));
-  EXPECT_EQ(element_text(xml, "<id>"), "org.tinctra.Tinctra");
+  std::string xml = read_text(path("share/metainfo/org.tinctra.tinctra.metainfo.xml"));
+  EXPECT_EQ(element_text(xml, "<id>"), "org.tinctra.tinctra");
   EXPECT_EQ(element_text(xml, "<name>"), version["ProductName"]);
   EXPECT_EQ(element_text(xml, "<summary xml:lang=\"ja\">"), version["Comments"]);
-  EXPECT_EQ(element_text(xml, "<launchable type=\"desktop-id\">"), "org.tinctra.Tinctra.desktop");
+  EXPECT_EQ(element_text(xml, "<launchable type=\"desktop-id\">"), "org.tinctra.tinctra.desktop");
   EXPECT_EQ(element_text(xml, "<icon type=\"stock\">"), "tinctra");
   ASSERT_EQ(dotted(version["FileVersion"]), "0.0.0.2");
   EXPECT_NE(xml.find("<release version=\"" + dotted(version["ProductVersion"]) + "\""),

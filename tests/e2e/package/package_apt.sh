@@ -31,7 +31,7 @@ for f in "${files[@]}"; do [ -e "$f" ] || fail "listed but missing: $f"; done
 
 # What a desktop menu does with it: the entry in the system's applications, its command
 # on PATH, its icon in the hicolor theme, and in the theme's cache where there is one.
-entry=/usr/share/applications/org.tinctra.Tinctra.desktop
+entry=/usr/share/applications/org.tinctra.tinctra.desktop
 [ -f "$entry" ] || fail "no desktop entry $entry"
 desktop-file-validate "$entry" | grep -Eq ': (error|warning):' && fail "desktop entry invalid"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
@@ -55,7 +55,7 @@ def walk(menu):
     for entry in menu.getEntries(True):
         if isinstance(entry, xdg.Menu.Menu):
             yield from walk(entry)
-        elif isinstance(entry, xdg.Menu.MenuEntry) and entry.DesktopFileID == "org.tinctra.Tinctra.desktop":
+        elif isinstance(entry, xdg.Menu.MenuEntry) and entry.DesktopFileID == "org.tinctra.tinctra.desktop":
             icon = entry.DesktopEntry.getIcon()
             print(menu.getPath(), entry.Show, entry.DesktopEntry.getName(), icon,
                   xdg.IconTheme.getIconPath(icon, 32), sep="|")
@@ -71,10 +71,13 @@ echo "$shown" | grep -q '|True|Tinctra|tinctra|/usr/share/icons/hicolor/32x32/ap
 man -w tinctra 2>/dev/null | grep -q '^/usr/share/man/man1/tinctra.1.gz$' || fail "man -w tinctra"
 
 # Launched from the entry as GLib's desktops do (gio launch), it brings up the dialog,
-# with its icon for the window manager.
+# found as a dock finds it, by the entry's StartupWMClass, with its icon for the
+# window manager.
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
 out=$("$xsession" -- sh -c '
   gio launch "$1" || exit 1
-  win=$(timeout 30 xdotool search --sync --name "^Tinctra\$" | head -1)
+  win=$(timeout 30 xdotool search --sync --onlyvisible --class "^$2\$" | head -1)
   [ -n "$win" ] || exit 1
   # The dialog names itself before it sets its icon: wait for the icon too.
   for _ in $(seq 100); do
@@ -83,7 +86,7 @@ out=$("$xsession" -- sh -c '
     sleep 0.1
   done
   echo "$icon"
-  kill "$(xdotool getwindowpid "$win")"' launch "$entry" 2>&1)
+  kill "$(xdotool getwindowpid "$win")"' launch "$entry" "$wmclass" 2>&1)
 echo "$out" | grep -q 'Icon (32 x 32)' || fail "no Tinctra window from gio launch $entry: $out"
 
 if ! apt-get purge -y -q tinctra; then

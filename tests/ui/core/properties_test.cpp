@@ -33,10 +33,13 @@ TEST(CoreProperties, TextsClassAndControlIdOnEveryWindow) {
   std::string t = xprop(top, "_NET_WM_NAME WM_NAME WM_CLASS");
   EXPECT_NE(t.find("_NET_WM_NAME(UTF8_STRING) = \"Tinctra\""), std::string::npos) << t;
   EXPECT_NE(t.find("WM_NAME"), std::string::npos) << t;
-  EXPECT_NE(t.find("WM_CLASS(STRING) = \"tinctra\", \"CoreRecorder\""), std::string::npos) << t;
+  // A top-level window is of the program's class, whatever its window class; a
+  // control's class is its window class.
+  EXPECT_NE(t.find("WM_CLASS(STRING) = \"tinctra\", \"Tinctra\""), std::string::npos) << t;
 
-  std::string l = xprop(label, "_NET_WM_NAME _TINCTRA_CONTROL_ID");
+  std::string l = xprop(label, "_NET_WM_NAME _TINCTRA_CONTROL_ID WM_CLASS");
   EXPECT_NE(l.find("\"絶対座標\""), std::string::npos) << l;
+  EXPECT_NE(l.find("WM_CLASS(STRING) = \"tinctra\", \"CoreRecorder\""), std::string::npos) << l;
   EXPECT_NE(l.find("_TINCTRA_CONTROL_ID(CARDINAL) = 4294967295"), std::string::npos) << l;
   std::string e = xprop(edit, "_NET_WM_NAME _TINCTRA_CONTROL_ID");
   EXPECT_NE(e.find("\"100 x 200\""), std::string::npos) << e;
