@@ -252,7 +252,11 @@ void on_property(XEvent& e) {
 void on_client_message(XEvent& e) {
   XClientMessageEvent& c = e.xclient;
   const Atoms& a = atoms();
+  // Any client can send any client message. The manager's protocols are taken only
+  // in their own form and on our top levels, the windows that announce them: a
+  // WM_DELETE_WINDOW sent to a control would otherwise destroy the control.
   if (c.message_type != a.wm_protocols || c.format != 32) return;
+  if (top_level_of(c.window) != c.window) return;
   Atom protocol = static_cast<Atom>(c.data.l[0]);
   if (protocol == a.wm_delete_window) {
     note_event_time(static_cast<Time>(c.data.l[1]));

@@ -339,6 +339,33 @@ Patches::Patches(Screen& screen, int x, int y)
   if (Eventually([&] { return screen.Pixel(cx(0), cy()) == Rgb{255, 0, 16}; }, 10s)) window_ = w;
 }
 
+// ---------------------------------------------------------------- menus
+
+Window PopupMenuEndingWith(Display* dpy, const std::string& lastItem) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    const std::string text = wintext::Text(dpy, children[i]);
+    if (text.size() >= lastItem.size() &&
+        text.compare(text.size() - lastItem.size(), lastItem.size(), lastItem) == 0 &&
+        wintext::Viewable(dpy, children[i])) {
+      found = children[i];
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+const char kAboutItem[] = "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)...";
+
+void OpenAboutBox(Screen& screen) {
+  screen.Key("Menu");
+  Eventually([&] { return PopupMenuEndingWith(screen.dpy(), kAboutItem) != 0; });
+  screen.Key("a");
+}
+
 std::string TinctraBinary() { return TINCTRA_BINARY; }
 std::string PatchesBinary() { return PATCHES_BINARY; }
 std::string OutputDir() { return E2E_OUTPUT_DIR; }

@@ -140,6 +140,15 @@ class Patches {
   int x_, y_;
 };
 
+// The shown popup menu of ours whose published text (its items, one a line) ends with
+// `lastItem`, or 0.
+Window PopupMenuEndingWith(Display* dpy, const std::string& lastItem);
+// The system menu's last entry, which opens the About box.
+extern const char kAboutItem[];
+// Opens the system menu with the Menu key (the window manager keeps Alt+Space for its
+// own menu) and chooses the About entry by its mnemonic.
+void OpenAboutBox(Screen& screen);
+
 std::string TinctraBinary();
 std::string PatchesBinary();
 std::string OutputDir();  // where screenshots of failures go

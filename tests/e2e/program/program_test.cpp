@@ -54,35 +54,6 @@ bool ShowsText(Display* dpy, Window top, const std::string& text) {
   return found;
 }
 
-// The shown popup menu of ours whose published text (its items, one a line) ends with
-// `lastItem`, or 0.
-Window PopupMenuEndingWith(Display* dpy, const std::string& lastItem) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    const std::string text = wintext::Text(dpy, children[i]);
-    if (text.size() >= lastItem.size() &&
-        text.compare(text.size() - lastItem.size(), lastItem.size(), lastItem) == 0 &&
-        wintext::Viewable(dpy, children[i])) {
-      found = children[i];
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-const char kAboutItem[] = "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)...";
-
-// Opens the system menu with the Menu key (the window manager keeps Alt+Space for its
-// own menu) and chooses the About entry by its mnemonic.
-void OpenAboutBox(Screen& screen) {
-  screen.Key("Menu");
-  Eventually([&] { return PopupMenuEndingWith(screen.dpy(), kAboutItem) != 0; });
-  screen.Key("a");
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void TearDown() override {

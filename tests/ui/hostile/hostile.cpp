@@ -1,0 +1,136 @@
+// The hostile-client tests' shared helpers: pings, raw property writes, synthetic
+// events and the health check every case ends with.
+#include "hostile.h"
+
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+namespace hostile {
+
+const char* const kPatchDecimal[4] = {"255 :   0 :  16", "  0 :   0 :   0", "255 : 255 : 255",
+                                      " 18 :  52 :  86"};
+
+Atom Intern(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
+
+bool Ping(Window w, Clock::duration timeout) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  Window root = DefaultRootWindow(d);
+  // The answer goes to the root with SubstructureNotify and SubstructureRedirect: any
+  // client that selects the first sees it.
+  XSelectInput(d, root, SubstructureNotifyMask);
+  static long token = 0x51A0;
+  const long mine = ++token;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = Intern(d, "WM_PROTOCOLS");
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(Intern(d, "_NET_WM_PING"));
+  ev.xclient.data.l[1] = mine;
+  ev.xclient.data.l[2] = static_cast<long>(w);
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+  const Atom protocols = ev.xclient.message_type;
+  const Atom ping = static_cast<Atom>(ev.xclient.data.l[0]);
+  const auto end = Clock::now() + timeout;
+  bool answered = false;
+  while (!answered && Clock::now() < end) {
+    while (!answered && XPending(d) > 0) {
+      XEvent in;
+      XNextEvent(d, &in);
+      answered = in.type == ClientMessage && in.xclient.window == root &&
+                 in.xclient.message_type == protocols &&
+                 static_cast<Atom>(in.xclient.data.l[0]) == ping && in.xclient.data.l[1] == mine;
+    }
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    if (!answered) poll(&p, 1, 20);
+  }
+  XCloseDisplay(d);
+  return answered;
+}
+
+void SetProperty(Display* dpy, Window w, const char* name, const char* type, int format,
+                 const std::vector<long>& values) {
+  std::vector<unsigned char> bytes;
+  std::vector<short> shorts;
+  const unsigned char* data = nullptr;
+  if (format == 8) {
+    for (long v : values) bytes.push_back(static_cast<unsigned char>(v));
+    data = bytes.data();
+  } else if (format == 16) {
+    for (long v : values) shorts.push_back(static_cast<short>(v));
+    data = reinterpret_cast<const unsigned char*>(shorts.data());
+  } else {
+    data = reinterpret_cast<const unsigned char*>(values.data());  // Xlib's 32 is long
+  }
+  XChangeProperty(dpy, w, Intern(dpy, name), Intern(dpy, type), format, PropModeReplace, data,
+                  static_cast<int>(values.size()));
+  XSync(dpy, False);
+}
+
+void DeleteProperty(Display* dpy, Window w, const char* name) {
+  XDeleteProperty(dpy, w, Intern(dpy, name));
+  XSync(dpy, False);
+}
+
+void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask) {
+  XSendEvent(dpy, w, False, mask, &ev);
+  XSync(dpy, False);
+}
+
+// ---------------------------------------------------------------- the fixture
+
+void HostileTest::SetUp() {
+  patches_ = std::make_unique<Patches>(screen_, 100, 650);
+  ASSERT_TRUE(patches_->started());
+}
+
+void HostileTest::TearDown() {
+  if (HasFailure()) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    screen_.Screenshot(e2e::OutputDir() + "/" + info->test_suite_name() + "." + info->name() +
+                       ".ppm");
+  }
+  screen_.Release(1);
+}
+
+bool HostileTest::Start(std::vector<std::string> args) {
+  tinctra_ = std::make_unique<Tinctra>(screen_, std::move(args));
+  EXPECT_TRUE(tinctra_->started());
+  return tinctra_->started();
+}
+
+bool HostileTest::ReadsPatch(int patch) {
+  // Two different patches in one probe: the second colour can only come from a fresh
+  // reading, whatever the dialog showed before.
+  const int first = patch % 4, second = (patch + 1) % 4;
+  const int spot = readings_++ % 8;
+  // The press lands at alternating spots of the icon, 12 px apart: two presses at one
+  // spot within the double-click time make a double click, which starts no probe.
+  const auto icon = tinctra_->Rect(wintext::kIdProbe);
+  screen_.Move(icon.centre_x() + (readings_ % 2 ? 6 : -6), icon.centre_y());
+  std::this_thread::sleep_for(50ms);
+  screen_.Press(1);
+  bool ok = true;
+  for (int i : {first, second}) {
+    screen_.Move(patches_->cx(i) - 32 + 8 * spot, patches_->cy() - 16 + 4 * spot);
+    ok = ok && tinctra_->WaitText(wintext::kIdColor, kPatchDecimal[i]);
+  }
+  screen_.Release(1);
+  return ok;
+}
+
+void HostileTest::ExpectHealthy(int patch) {
+  ASSERT_TRUE(tinctra_ && tinctra_->started());
+  ASSERT_TRUE(tinctra_->process().Running()) << "Tinctra died";
+  EXPECT_TRUE(Ping(tinctra_->dialog())) << "no answer to _NET_WM_PING";
+  EXPECT_TRUE(ReadsPatch(patch)) << "the probe no longer reads the patches";
+  EXPECT_EQ(tinctra_->Text(wintext::kIdColor), kPatchDecimal[(patch + 1) % 4]);
+}
+
+}  // namespace hostile

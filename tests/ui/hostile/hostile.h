@@ -1,0 +1,70 @@
+// Helpers of the hostile-client tests: each test starts the real tinctra binary (the
+// sanitized one in the sanitizer suite), attacks it the way any other client on the
+// display can (properties, synthetic events, selection requests, RandR monitors, big
+// window trees) and then checks that it is still well: the process lives, answers a
+// window manager's _NET_WM_PING, and a probe by XTest still reads the right colour.
+// Built on the end-to-end driver (tests/e2e/program/driver.h).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+namespace hostile {
+
+using e2e::Clock;
+using e2e::Eventually;
+using e2e::Patches;
+using e2e::Tinctra;
+using namespace std::chrono_literals;
+
+Atom Intern(Display* dpy, const char* name);
+
+// Sends _NET_WM_PING to our top level `w` as a window manager does, on a connection of
+// its own, and waits for the answer on the root; true when it came within `timeout`.
+bool Ping(Window w, Clock::duration timeout = 15s);
+
+// Sets `name` on `w` with type `type` and format 8, 16 or 32, holding `values` (each cut
+// to the format's width).
+void SetProperty(Display* dpy, Window w, const char* name, const char* type, int format,
+                 const std::vector<long>& values);
+void DeleteProperty(Display* dpy, Window w, const char* name);
+
+// Sends `ev` with XSendEvent to `w` (the event's own window field is left as given);
+// the server marks it synthetic.
+void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask = NoEventMask);
+
+// A fixture: a test connection, the colour patches at a fixed place away from the
+// dialog, and a Tinctra started when the case asks (some cases prepare the display
+// first). A failure leaves a screenshot in the e2e output folder.
+class HostileTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts Tinctra; fails the case (and returns false) when its dialog does not come.
+  bool Start(std::vector<std::string> args = {});
+  Tinctra& tinctra() { return *tinctra_; }
+  Display* dpy() { return screen_.dpy(); }
+  Window root() { return DefaultRootWindow(screen_.dpy()); }
+
+  // The process lives, answers a ping, and a probe reads patch `patch` (0 to 3) at a
+  // spot no earlier reading used. Cases call it after each attack, SCOPED_TRACE'd.
+  void ExpectHealthy(int patch = 3);
+  // The same probe by XTest, without the ping: the reading at a fresh spot of a patch.
+  bool ReadsPatch(int patch);
+
+  e2e::Screen screen_;
+  std::unique_ptr<Patches> patches_;
+  std::unique_ptr<Tinctra> tinctra_;
+  int readings_ = 0;  // moves the probe's spot on each reading
+};
+
+// The patches' colours in decimal, in order (tools/patches).
+extern const char* const kPatchDecimal[4];
+
+}  // namespace hostile
