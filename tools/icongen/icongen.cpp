@@ -4,7 +4,9 @@
 //
 //   icongen icon DEPTH OUT.ico PICTURE...   DEPTH 1 or 4; one image per picture
 //   icongen cursor HX HY OUT.cur PICTURE    a monochrome cursor with hotspot (HX, HY)
-//   icongen png OUT.png PICTURE             the picture as an RGBA PNG, for icon themes
+//   icongen png OUT.png PICTURE [FACTOR]    the picture as an RGBA PNG, for icon themes,
+//                                           enlarged FACTOR times (whole, nearest
+//                                           neighbour: the scaler the program draws with)
 //
 // Images are written in the standard layout: a BITMAPINFOHEADER with the height doubled,
 // the palette, the XOR bits bottom-up with rows padded to 32 bits, then the AND mask.
@@ -18,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/user/icon_scale.h"
 
 namespace {
 
@@ -144,18 +148,23 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) fail(path + ": cannot write");
 }
 
-// The picture with the palette's colours, transparent pixels fully transparent: the
-// same image the desktop shows for the program in its menus.
-void write_png(const std::string& path, const Picture& pic) {
-  std::vector<uint8_t> rgba;
+// The picture with the palette's colours, transparent pixels fully transparent, enlarged
+// `factor` times: the same image the desktop shows for the program in its menus.
+void write_png(const std::string& path, const Picture& pic, int factor) {
+  std::vector<uint32_t> argb;
   for (int v : pic.pixels) {
     const uint8_t* rgb = kPalette16[v == kTransparent ? 0 : v];
-    rgba.insert(rgba.end(), {rgb[0], rgb[1], rgb[2], uint8_t(v == kTransparent ? 0 : 255)});
+    argb.push_back(v == kTransparent ? 0 : 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
   }
+  argb = user::scale_pixels(argb, pic.width, pic.height, factor);
+  if (argb.empty()) fail(pic.path + ": cannot enlarge " + std::to_string(factor) + " times");
+  std::vector<uint8_t> rgba;
+  for (uint32_t p : argb)
+    rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(pic.width);
-  image.height = static_cast<png_uint_32>(pic.height);
+  image.width = static_cast<png_uint_32>(pic.width * factor);
+  image.height = static_cast<png_uint_32>(pic.height * factor);
   image.format = PNG_FORMAT_RGBA;
   if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr))
     fail(path + ": " + image.message);
@@ -171,7 +180,7 @@ int number(const char* s) {
 [[noreturn]] void usage() {
   fail(
       "usage: icongen icon DEPTH OUT.ico PICTURE... | icongen cursor HX HY OUT.cur PICTURE | "
-      "icongen png OUT.png PICTURE");
+      "icongen png OUT.png PICTURE [FACTOR]");
 }
 
 }  // namespace
@@ -185,8 +194,8 @@ int main(int argc, char** argv) {
   int bpp = 1, hx = 0, hy = 0;
   bool cursor = kind == "cursor";
   if (kind == "png") {
-    if (argc != 4) usage();
-    write_png(argv[2], read_picture(argv[3]));
+    if (argc != 4 && argc != 5) usage();
+    write_png(argv[2], read_picture(argv[3]), argc == 5 ? number(argv[4]) : 1);
     return 0;
   }
   if (kind == "icon" && argc >= 5) {

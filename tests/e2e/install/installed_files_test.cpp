@@ -111,26 +111,35 @@ Rgba read_png(const std::string& file) {
   return out;
 }
 
+// Each theme size is one of icon 128's images, as it is or every pixel made a square
+// block of whole-factor side.
 TEST(InstalledFiles, ThemeIconsArePicturesOfIcon128) {
   const resreader::Bytes& res = installed_res();
   HINSTANCE module = user::module_from_res(res.data(), res.size());
   ASSERT_NE(module, nullptr);
-  for (int size : {16, 32}) {
-    SCOPED_TRACE(size);
+  const struct {
+    int size, image, factor;
+  } cases[] = {{16, 16, 1}, {32, 32, 1}, {48, 16, 3}, {64, 32, 2}, {128, 32, 4}, {256, 32, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
     user::ResourceBytes bytes =
-        user::group_image(module, MAKEINTRESOURCE(IDR_MAINFRAME), true, size, size);
+        user::group_image(module, MAKEINTRESOURCE(IDR_MAINFRAME), true, c.image, c.image);
     user::IconImage icon;
     ASSERT_TRUE(user::decode_icon_image(bytes.data, bytes.size, false, &icon));
-    ASSERT_EQ(icon.width, size);  // the group's own image of that size, not a neighbour
-    std::string s = std::to_string(size);
+    ASSERT_EQ(icon.width, c.image);  // the group's own image of that size, not a neighbour
+    std::string s = std::to_string(c.size);
     Rgba png = read_png(path("share/icons/hicolor/" + s + "x" + s + "/apps/tinctra.png"));
-    ASSERT_EQ(png.width, size);
-    ASSERT_EQ(png.height, size);
+    ASSERT_EQ(png.width, c.size);
+    ASSERT_EQ(png.height, c.size);
     int differ = 0;
-    for (size_t i = 0; i < png.pixels.size(); ++i)
-      if (png.pixels[i] != icon.pixels[i] && differ++ < 5)
-        ADD_FAILURE() << "pixel (" << i % size << ", " << i / size << "): png " << std::hex
-                      << png.pixels[i] << ", icon " << icon.pixels[i];
+    for (int y = 0; y < c.size; ++y)
+      for (int x = 0; x < c.size; ++x) {
+        uint32_t got = png.pixels[static_cast<size_t>(y * c.size + x)];
+        uint32_t want = icon.pixels[static_cast<size_t>(y / c.factor * c.image + x / c.factor)];
+        if (got != want && differ++ < 5)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << "): png " << std::hex << got << ", icon "
+                        << want;
+      }
     EXPECT_EQ(differ, 0);
   }
   user::free_module(module);

@@ -37,7 +37,7 @@ desktop-file-validate "$entry" | grep -Eq ': (error|warning):' && fail "desktop 
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ "$(command -v "$exec_line")" = /usr/bin/tinctra ] || fail "Exec=$exec_line is not /usr/bin/tinctra"
-for size in 16x16 32x32; do
+for size in 16x16 32x32 48x48 64x64 128x128 256x256; do
   [ -f "/usr/share/icons/hicolor/$size/apps/$icon.png" ] || fail "no $size icon named $icon"
 done
 cache=/usr/share/icons/hicolor/icon-theme.cache
@@ -58,7 +58,8 @@ def walk(menu):
         elif isinstance(entry, xdg.Menu.MenuEntry) and entry.DesktopFileID == "org.tinctra.tinctra.desktop":
             icon = entry.DesktopEntry.getIcon()
             print(menu.getPath(), entry.Show, entry.DesktopEntry.getName(), icon,
-                  xdg.IconTheme.getIconPath(icon, 32), sep="|")
+                  xdg.IconTheme.getIconPath(icon, 32), xdg.IconTheme.getIconPath(icon, 256),
+                  sep="|")
 
 for line in walk(xdg.Menu.parse("/etc/xdg/menus/lxde-applications.menu")):
     print(line)
@@ -66,7 +67,8 @@ PY
 }
 shown=$(menu)
 echo "menu: $shown"
-echo "$shown" | grep -q '|True|Tinctra|tinctra|/usr/share/icons/hicolor/32x32/apps/tinctra.png$' ||
+hicolor=/usr/share/icons/hicolor
+echo "$shown" | grep -q "|True|Tinctra|tinctra|$hicolor/32x32/apps/tinctra.png|$hicolor/256x256/apps/tinctra.png\$" ||
   fail "the applications menu does not show Tinctra with its icon"
 man -w tinctra 2>/dev/null | grep -q '^/usr/share/man/man1/tinctra.1.gz$' || fail "man -w tinctra"
 
