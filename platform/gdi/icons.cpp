@@ -3,6 +3,8 @@
 // DrawIconEx with the icon's transparency, and what the window core needs of them (the
 // X cursor, the pixels for _NET_WM_ICON). Every handle is shared: loaded once per
 // module and name, never freed, so DestroyIcon and DestroyCursor leave them alone.
+// Pictures keep the resource's size; on a high-resolution screen they are drawn, and
+// cursors made, enlarged by a whole factor (user/icon_scale), never resampled.
 #include <cctype>
 #include <map>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/user/icon_image.h"
+#include "platform/user/icon_scale.h"
 #include "platform/user/resource_loader.h"
 #include "platform/x11/x11_image.h"
 
@@ -25,8 +28,9 @@ struct Icon {
   std::vector<uint32_t> argb;  // empty for a cursor of the X cursor font
   unsigned font_shape = 0;
   unsigned long x_cursor = 0;
-  int picture = -2;       // x11 image id once uploaded; -1 when that failed
-  int mask_picture = -2;  // the same for the mask alone (DI_MASK)
+  // x11 image ids of the pictures uploaded so far, by enlargement factor (negative: the
+  // mask alone, for DI_MASK); -1 where the upload failed.
+  std::map<int, int> pictures;
 };
 
 // Icon handles: index + 1 in the low 20 bits and the tag 0xE above, apart from every
@@ -167,6 +171,22 @@ Icon* load_standard(bool cursor, uintptr_t id) {
   }
 }
 
+// The icon's picture enlarged `factor` times, or its mask alone (black where the icon
+// shows, white where it is transparent), uploaded on first use; -1 when there is none.
+int picture(Icon* icon, int factor, bool mask) {
+  const int key = mask ? -factor : factor;
+  auto it = icon->pictures.find(key);
+  if (it != icon->pictures.end()) return it->second;
+  std::vector<uint32_t> argb = user::scale_pixels(icon->argb, icon->width, icon->height, factor);
+  if (mask)
+    for (uint32_t& p : argb) p = (p >> 24) ? 0xFF000000 : 0xFFFFFFFF;
+  const int id = argb.empty()
+                     ? -1
+                     : x11::image::upload(icon->width * factor, icon->height * factor, argb.data());
+  icon->pictures[key] = id;
+  return id;
+}
+
 HICON load(HINSTANCE instance, LPCSTR name, bool cursor) {
   if (!name) return nullptr;
   auto key = std::make_tuple(instance, cursor, name_key(name));
@@ -207,9 +227,15 @@ unsigned long native_cursor(HCURSOR cursor) {
   if (!icon->x_cursor) {
     if (icon->font_shape)
       icon->x_cursor = x11::image::font_cursor(icon->font_shape);
-    else if (!icon->argb.empty())
-      icon->x_cursor = x11::image::create_cursor(icon->width, icon->height, icon->argb.data(),
-                                                 icon->hot_x, icon->hot_y);
+    else if (!icon->argb.empty()) {
+      // Grown with the screen as icons are; the hotspot stays at the top-left corner of
+      // its pixel's block, so the point read is still the one the picture points at.
+      int f = user::icon_scale_factor(logical_dpi());
+      std::vector<uint32_t> argb = user::scale_pixels(icon->argb, icon->width, icon->height, f);
+      if (argb.empty()) argb = icon->argb, f = 1;
+      icon->x_cursor = x11::image::create_cursor(icon->width * f, icon->height * f, argb.data(),
+                                                 icon->hot_x * f, icon->hot_y * f);
+    }
   }
   return icon->x_cursor;
 }
@@ -261,23 +287,18 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT /*step*/,
     FillRect(dc, &r, flicker);
   }
   if (!(flags & DI_IMAGE) && !(flags & DI_MASK)) return TRUE;
-  if (i->picture == -2) i->picture = x11::image::upload(i->width, i->height, i->argb.data());
-  if (i->picture < 0) return FALSE;
-  RECT clip = d->device_clip();
-  if ((flags & DI_NORMAL) == DI_MASK) {
-    // The mask alone: black where the icon shows, white where it is transparent.
-    if (i->mask_picture == -2) {
-      std::vector<uint32_t> mask(i->argb.size());
-      for (size_t k = 0; k < mask.size(); ++k)
-        mask[k] = (i->argb[k] >> 24) ? 0xFF000000 : 0xFFFFFFFF;
-      i->mask_picture = x11::image::upload(i->width, i->height, mask.data());
-    }
-    if (i->mask_picture < 0) return FALSE;
-    x11::image::draw(d->drawable, clip, i->mask_picture, x + d->dx, y + d->dy, cx, cy, true);
-    return TRUE;
-  }
-  x11::image::draw(d->drawable, clip, i->picture, x + d->dx, y + d->dy, cx, cy,
-                   (flags & DI_NORMAL) == DI_IMAGE);
+  // A whole multiple of the icon's size (the default size on a high-resolution screen)
+  // is drawn from the picture enlarged pixel for pixel; any other size is stretched by
+  // the server, nearest pixel.
+  int factor = 1;
+  if (cx % i->width == 0 && cy % i->height == 0 && cx / i->width == cy / i->height &&
+      cx / i->width <= user::kMaxIconScale)
+    factor = cx / i->width;
+  const bool mask_only = (flags & DI_NORMAL) == DI_MASK;
+  const int id = gdi::picture(i, factor, mask_only);
+  if (id < 0) return FALSE;
+  x11::image::draw(d->drawable, d->device_clip(), id, x + d->dx, y + d->dy, cx, cy,
+                   mask_only || (flags & DI_NORMAL) == DI_IMAGE);
   return TRUE;
 }
 

@@ -2,7 +2,9 @@
 // monitor's corner that API screen coordinates start from, and GetSystemMetrics.
 #include <algorithm>
 
+#include "platform/gdi/gdi_objects.h"
 #include "platform/user/coords.h"
+#include "platform/user/icon_scale.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
@@ -86,14 +88,16 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
 
 int GetSystemMetrics(int index) {
   switch (index) {
+    // Icons and cursors grow with the screen's resolution by a whole factor, as the
+    // dialogs do, so that their pictures stay sharp (drawn by user/icon_scale).
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
     case SM_CYCURSOR:
-      return 32;
+      return 32 * user::icon_scale_factor(gdi::logical_dpi());
     case SM_CXSMICON:
     case SM_CYSMICON:
-      return 16;
+      return 16 * user::icon_scale_factor(gdi::logical_dpi());
     case SM_CXBORDER:
     case SM_CYBORDER:
       return 1;

@@ -192,8 +192,8 @@ CursorLook Screen::CurrentCursor() {
     c.xhot = image->xhot;
     c.yhot = image->yhot;
     // 32-bit ARGB values in longs, sign-extended by Xlib on 64-bit machines.
-    c.topLeft = image->pixels[0] & 0xFFFFFFFFul;
-    c.bottomRight = image->pixels[image->width * image->height - 1] & 0xFFFFFFFFul;
+    for (int i = 0; i < image->width * image->height; ++i)
+      c.argb.push_back(image->pixels[i] & 0xFFFFFFFFul);
     XFree(image);
   }
   return c;

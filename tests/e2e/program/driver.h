@@ -59,7 +59,11 @@ class Process {
 struct CursorLook {
   unsigned long serial = 0;
   int width = 0, height = 0, xhot = -1, yhot = -1;
-  unsigned long topLeft = 0, bottomRight = 0;  // ARGB of two corner pixels
+  std::vector<unsigned long> argb;  // its image, rows top to bottom
+  // The ARGB of the image's pixel (x, y); 0 outside it.
+  unsigned long At(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : argb[y * width + x];
+  }
 };
 
 // The X side: one connection of the test's own.

@@ -34,6 +34,14 @@ const PatchCase kPatchCases[] = {
 
 std::string PositionOf(int x, int y) { return std::to_string(x) + " x " + std::to_string(y); }
 
+// The whole factor the probe's 32 x 32 icon and cursor are drawn at on this test's
+// server: its resolution (E2E_DPI, which the test list sets with the server's -dpi) over
+// 96, rounded down.
+int IconScale() {
+  const char* dpi = std::getenv("E2E_DPI");
+  return std::max(1, (dpi ? std::atoi(dpi) : 96) / 96);
+}
+
 // How many pixels of `r` (inset by `inset` on every side) have colour `c`.
 int CountColour(Screen& screen, wintext::Rect r, int inset, const Rgb& c) {
   r = {r.x + inset, r.y + inset, r.width - 2 * inset, r.height - 2 * inset};
@@ -319,19 +327,24 @@ TEST_F(ProgramTest, ProbeShowsTheProbeCursorUntilTheRelease) {
   std::this_thread::sleep_for(100ms);
   const CursorLook before = screen_.CurrentCursor();
   screen_.Press(1);
-  // The arrow's tip is the hotspot: an opaque outline pixel at (0, 0), transparent at
-  // the far corner.
+  // The arrow, enlarged by the screen's whole factor: the tip's black outline pixel a
+  // block of that side at the top-left, the hotspot at the block's corner (so the pixel
+  // read is the one under the tip), the white inside starting just past the block,
+  // transparent at the far corner.
   CursorLook during;
   EXPECT_TRUE(Eventually([&] {
     during = screen_.CurrentCursor();
     return during.serial != before.serial;
   }));
-  EXPECT_EQ(during.width, 32);
-  EXPECT_EQ(during.height, 32);
+  const int f = IconScale();
+  EXPECT_EQ(during.width, 32 * f);
+  EXPECT_EQ(during.height, 32 * f);
   EXPECT_EQ(during.xhot, 0);
   EXPECT_EQ(during.yhot, 0);
-  EXPECT_EQ(during.topLeft >> 24, 0xFFu);
-  EXPECT_EQ(during.bottomRight >> 24, 0u);
+  EXPECT_EQ(during.At(0, 0), 0xFF000000u);
+  EXPECT_EQ(during.At(f - 1, f - 1), 0xFF000000u);
+  EXPECT_EQ(during.At(f, f), 0xFFFFFFFFu);
+  EXPECT_EQ(during.At(32 * f - 1, 32 * f - 1) >> 24, 0u);
   // It stays over another part of the screen, and the release over the dialog puts the
   // cursor from before back.
   auto dialog = t.DialogRect();
@@ -342,6 +355,55 @@ TEST_F(ProgramTest, ProbeShowsTheProbeCursorUntilTheRelease) {
   ASSERT_TRUE(WaitReadingAt(t, dialog.x + 5, dialog.y + dialog.height - 5));
   screen_.Release(1);
   EXPECT_TRUE(Eventually([&] { return screen_.CurrentCursor().serial == before.serial; }));
+}
+
+// The icons follow the screen's whole factor, as the dialog around them grows. The probe
+// icon's black outline spans the control's whole inside (within the sunken border), the
+// tip a block of the factor's side; the window manager is given the application icon at
+// that size too.
+TEST_F(ProgramTest, IconsFollowTheScreensScale) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  const int f = IconScale();
+  auto probe = t.Rect(kIdProbe);
+  EXPECT_EQ(probe.width, 32 * f + 2);
+  EXPECT_EQ(probe.height, 32 * f + 2);
+  const Rgb kBlack{0, 0, 0};
+  wintext::Rect inside{probe.x + 1, probe.y + 1, probe.width - 2, probe.height - 2};
+  std::vector<Rgb> pixels;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  // Wait for the paint: the outline's bounding box inside the border.
+  EXPECT_TRUE(Eventually([&] {
+    pixels = screen_.Pixels(inside);
+    left = inside.width, top = inside.height, right = -1, bottom = -1;
+    for (int y = 0; y < inside.height; ++y)
+      for (int x = 0; x < inside.width; ++x)
+        if (pixels[static_cast<size_t>(y * inside.width + x)] == kBlack) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return left == 0 && top == 0 && right == 32 * f - 1 && bottom == 32 * f - 1;
+  })) << left
+      << "," << top << " to " << right << "," << bottom;
+  ASSERT_EQ(pixels.size(), static_cast<size_t>(32 * f * 32 * f));
+  EXPECT_EQ(pixels[static_cast<size_t>((f - 1) * 32 * f + f - 1)], kBlack);
+  EXPECT_EQ(pixels[static_cast<size_t>(f * 32 * f + f)], kWhite);
+
+  std::vector<std::pair<unsigned long, unsigned long>> sizes;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(screen_.dpy(), t.dialog(), XInternAtom(screen_.dpy(), "_NET_WM_ICON", False),
+                     0, 1 << 20, False, XA_CARDINAL, &type, &format, &n, &after, &data);
+  ASSERT_NE(data, nullptr);
+  const unsigned long* v = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long i = 0; i + 2 <= n && v[i] * v[i + 1] <= n - i - 2; i += 2 + v[i] * v[i + 1])
+    sizes.emplace_back(v[i], v[i + 1]);
+  XFree(data);
+  std::vector<std::pair<unsigned long, unsigned long>> want{{32, 32}};
+  if (f > 1) want.emplace_back(32 * f, 32 * f);
+  EXPECT_EQ(sizes, want);
 }
 
 TEST_F(ProgramTest, QuickReleaseTakesNoReading) {

@@ -67,10 +67,17 @@ TEST_F(GdiIcon, DrawsWithTransparency) {
   EXPECT_EQ(at(11, 41), kGreen);
   EXPECT_EQ(at(25, 41), kBlack);  // the bottom point
 
-  // Stretched to 64 x 64, the image alone, and the mask alone.
+  // Enlarged to 64 x 64 (a whole factor) and stretched to 48 x 48, the image alone, and
+  // the mask alone.
   ASSERT_TRUE(DrawIconEx(dc, 100, 0, probe, 64, 64, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(at(101, 1), kBlack);  // the tip, a block of 2 x 2
+  EXPECT_EQ(at(102, 2), kWhite);
   EXPECT_EQ(at(120, 20), kWhite);
   EXPECT_EQ(at(163, 0), kGreen);
+  ASSERT_TRUE(DrawIconEx(dc, 150, 50, probe, 48, 48, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(at(150, 50), kBlack);
+  EXPECT_EQ(at(165, 65), kWhite);
+  EXPECT_EQ(at(197, 50), kGreen);
   ASSERT_TRUE(DrawIconEx(dc, 50, 10, probe, 0, 0, 0, nullptr, DI_IMAGE));
   EXPECT_EQ(at(60, 20), kWhite);
   EXPECT_EQ(at(81, 10), kBlack);  // transparent pixels of the colour image alone are black
