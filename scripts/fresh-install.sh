@@ -7,7 +7,7 @@
 # Root only; downloads the release's packages from the Debian mirror, so it is a
 # release check, not part of the test suite.
 #
-#   scripts/fresh-install.sh [DEB]     without DEB: builds build/tinctra_*.deb first
+#   scripts/fresh-install.sh [DEB]     without DEB: builds build/deb/tinctra_*.deb first
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_BUILD:-$top/build}
@@ -16,9 +16,8 @@ build=${TINCTRA_BUILD:-$top/build}
 if [ $# -gt 0 ]; then
   deb=$(realpath "$1")
 else
-  "$top/scripts/build.sh"
-  cmake --build "$build" --target package >/dev/null
-  deb=$(ls "$build"/tinctra_*.deb | tail -1)
+  "$top/scripts/package.sh" "$build/deb" >/dev/null
+  deb=$(ls "$build"/deb/tinctra_*.deb | tail -1)
 fi
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 root=$(mktemp -d /tmp/tinctra-fresh.XXXXXX)

@@ -2,8 +2,9 @@
 # check_tree.sh ROOT: checks an installed Tinctra below ROOT/usr (a DESTDIR install or
 # an unpacked package): exactly the files of expected_tree.txt with their modes, every
 # directory 755, the desktop entry and the AppStream metadata valid by the freedesktop
-# validators, the manual page rendering without a warning, and the compressed files
-# carrying no name or time stamp.
+# validators, the manual page rendering without a warning, the compressed files
+# carrying no name or time stamp, the copyright file and the changelog those of debian/
+# with the release date taken from that changelog, and the executable hardened.
 set -u
 root=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,6 +56,22 @@ for gz in "$man" "$root/usr/share/doc/tinctra/changelog.gz"; do
   flags=$((16#${header:6:2}))
   [ $((flags & 8)) -eq 0 ] || fail "$gz: gzip header keeps a file name"
 done
+
+# One changelog and one copyright file for both ways of installing, and the release
+# date of the metadata and the manual page is the changelog's.
+debian=$here/../../../debian
+doc=$root/usr/share/doc/tinctra
+cmp -s "$doc/copyright" "$debian/copyright" || fail "$doc/copyright is not debian/copyright"
+zcat "$doc/changelog.gz" | cmp -s - "$debian/changelog" || fail "$doc/changelog.gz is not debian/changelog"
+# "Sun, 20 Dec 2026 00:00:00 +0000": the day as written, whatever its time zone.
+read -r _ day month year _ < <(dpkg-parsechangelog -l "$debian/changelog" -S Date)
+released=$(date -d "$day $month $year" +%F)
+grep -q "<release version=\"[^\"]*\" date=\"$released\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream release is not dated $released"
+zcat "$man" | grep -q "^\.TH TINCTRA 1 \"$released\"" || fail "the manual page is not dated $released"
+
+# PIE, stack protector, fortified calls, full RELRO and immediate binding.
+out=$(hardening-check --nocfprotection "$root/usr/bin/tinctra") || fail "hardening-check: $out"
 
 [ $status -eq 0 ] && echo "ok   tree below $root/usr"
 exit $status
