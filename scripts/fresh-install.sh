@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh, minimal Debian, as a user of a new machine
-# would: a chroot made by mmdebstrap (the same release as this machine, nothing but
-# apt in it), `apt install ./tinctra_*.deb` with only what the package asks for, then
-# Tinctra started from it on a private headless X server (screenshot in
+# Builds the Debian package on a fresh Debian and installs it on another, as a
+# distribution's build machine and a user of a new machine would: the build in a
+# chroot made by mmdebstrap (the same release as this machine, with only the
+# build-essential set), where `apt-get build-dep` installs what debian/control asks for
+# and `dpkg-buildpackage -us -uc -b` builds (scripts/package.sh --chroot); then, in a
+# minimal chroot (nothing but apt), `apt install ./tinctra_*.deb` with only what the
+# package asks for, Tinctra started from it on a private headless X server (screenshot in
 # build/screenshots/fresh-install.png), then `apt purge`, listing anything left of it.
 # Root only; downloads the release's packages from the Debian mirror, so it is a
 # release check, not part of the test suite.
 #
-#   scripts/fresh-install.sh [DEB]     without DEB: builds build/deb/tinctra_*.deb first
+#   scripts/fresh-install.sh [DEB]     with DEB: installs that package, builds none
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_BUILD:-$top/build}
 [ "$(id -u)" -eq 0 ] || { echo "fresh-install: needs root (chroot, mount)" >&2; exit 2; }
 "$top/scripts/deps.sh" mmdebstrap
-if [ $# -gt 0 ]; then
-  deb=$(realpath "$1")
-else
-  "$top/scripts/package.sh" "$build/deb" >/dev/null
-  deb=$(ls "$build"/deb/tinctra_*.deb | tail -1)
-fi
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 root=$(mktemp -d /tmp/tinctra-fresh.XXXXXX)
+build_root=""
 cleanup() {
   mountpoint -q "$root/tmp/.X11-unix" && umount "$root/tmp/.X11-unix"
   rm -rf "$root"
+  if [ -n "$build_root" ]; then
+    mountpoint -q "$build_root/proc" && umount "$build_root/proc"
+    rm -rf --one-file-system "$build_root"
+  fi
 }
 trap cleanup EXIT
+if [ $# -gt 0 ]; then
+  deb=$(realpath "$1")
+else
+  build_root=$(mktemp -d /tmp/tinctra-fresh-build.XXXXXX)
+  echo "== a $release build machine in $build_root"
+  mmdebstrap --quiet --variant=buildd "$release" "$build_root"
+  echo "== dpkg-buildpackage there, into $build/deb"
+  "$top/scripts/package.sh" --chroot "$build_root" "$build/deb" >"$build/fresh-build.log" 2>&1 ||
+    { tail -40 "$build/fresh-build.log"; echo "fresh-install: the build failed (log: $build/fresh-build.log)" >&2; exit 1; }
+  deb=$(ls "$build"/deb/tinctra_*.deb | tail -1)
+fi
 
 echo "== a minimal $release in $root"
 mmdebstrap --quiet --variant=apt "$release" "$root"
