@@ -2,8 +2,21 @@
 // Everything here is declared by us; the constants are the documented values, so that
 // code written for the original services reads and behaves the same. Text is UTF-8
 // (char) throughout. Implemented by platform/user, platform/gdi and platform/controls
-// over the X11 backend; nothing in this header knows about X.
+// over the X11 backend; nothing in this header knows about X. The Windows build
+// (TINCTRA_PLATFORM_WIN32) takes the system's own declarations instead.
 #pragma once
+
+#if defined(TINCTRA_PLATFORM_WIN32)
+// The real API, as the mingw-w64 toolchain declares it, with the common controls for
+// the progress bar. Text stays UTF-8 there too: the executable's manifest makes UTF-8
+// the process code page, so the system's ANSI functions take and give UTF-8.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// (windows.h first: commctrl.h builds on its types)
+#include <commctrl.h>
+#else  // the X11 build: our own declarations
 
 #include <cstddef>
 #include <cstdint>
@@ -439,6 +452,17 @@ typedef uintptr_t DWORD_PTR_T;
 #define PBM_GETPOS (WM_USER + 8)
 #define PBM_SETBARCOLOR (WM_USER + 9)
 #define PBM_SETBKCOLOR 0x2001
+
+// The common controls' classes. Ours are registered with the other standard classes
+// when the layer starts, so asking for them only checks the request.
+struct INITCOMMONCONTROLSEX {
+  DWORD dwSize;
+  DWORD dwICC;
+};
+#define ICC_PROGRESS_CLASS 0x00000020
+inline BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
+  return icc != nullptr && icc->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
 
 // ---------------------------------------------------------------- styles
 #define WS_OVERLAPPED 0x00000000L
@@ -1016,3 +1040,5 @@ int GetObjectType(HGDIOBJ object);  // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_DC; 0 f
 // Processes
 HANDLE GetCurrentProcess();
 DWORD GetGuiResources(HANDLE process, DWORD flags);  // live GDI or USER objects of ours
+
+#endif  // TINCTRA_PLATFORM_WIN32

@@ -1,6 +1,7 @@
 // Names derived from the executable's path (see apppath.h).
 #include "platform/framework/apppath.h"
 
+#include "platform/api/paths.h"
 #include "platform/api/windows.h"
 
 namespace tinctra {
@@ -9,7 +10,7 @@ namespace fw {
 namespace {
 // Offsets of the file name and of its extension's dot (npos when it has none).
 void Split(const std::string& path, size_t* name, size_t* dot) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = path.find_last_of(kPathSeparators);
   *name = slash == std::string::npos ? 0 : slash + 1;
   size_t at = path.rfind('.');
   *dot = (at == std::string::npos || at <= *name) ? std::string::npos : at;

@@ -8,7 +8,8 @@ namespace tinctra {
 namespace fw {
 
 // The file name without its directory and without its extension ("/usr/bin/tinctra.exe"
-// gives "tinctra"; a name that only starts with a dot keeps it).
+// gives "tinctra", and so does "C:\Tinctra\tinctra.exe" on Windows; a name that only
+// starts with a dot keeps it). The directory ends at the platform's path separators.
 std::string ExecutableTitle(const std::string& path);
 // The full path with its extension replaced by ".HLP", or ".HLP" appended when the file
 // name has none.

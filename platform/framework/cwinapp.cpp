@@ -80,6 +80,9 @@ BOOL CWinApp::InitFramework(HINSTANCE hInstance, LPTSTR lpCmdLine, int nCmdShow)
   m_hInstance = hInstance;
   m_lpCmdLine = lpCmdLine;
   m_nCmdShow = nCmdShow;
+  // The progress bar is a common control: its class exists once asked for.
+  INITCOMMONCONTROLSEX controls = {sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+  ::InitCommonControlsEx(&controls);
 
   std::string path = tinctra::fw::ExecutablePath();
   std::string exeName = tinctra::fw::ExecutableTitle(path);

@@ -15,6 +15,7 @@
 #include "platform/user/icon_image.h"
 #include "platform/user/resource_loader.h"
 #include "res/resource.h"
+#include "tests/unit/resources/pe_reader.h"
 #include "tests/unit/resources/res_reader.h"
 
 using resreader::Bytes;
@@ -27,9 +28,19 @@ const char kFace[] = "ＭＳ Ｐゴシック";
 // enough for the line's 83 dialog units.
 const char kNotice[] = "(C) 2026 Tinctra Project";
 
-// The .res bytes in the tinctra executable's section .rsrc.
+// The executable under test: the native build's, whose section .rsrc holds the .res
+// as it is, or the Windows build's tinctra.exe, whose resource directory is read instead.
+const Bytes& executable() {
+  static const Bytes bytes = resreader::read_file(TINCTRA_EXE);
+  return bytes;
+}
+bool windows_build() { return resreader::is_pe(executable()); }
+
+// The compiled resources of the executable, as a .res image.
 const Bytes& extracted_res() {
-  static const Bytes bytes = resreader::rsrc_section(TINCTRA_OBJCOPY, TINCTRA_EXE);
+  static const Bytes bytes = windows_build()
+                                 ? resreader::write_res(resreader::parse_pe(executable()).resources)
+                                 : resreader::rsrc_section(TINCTRA_OBJCOPY, TINCTRA_EXE);
   return bytes;
 }
 
@@ -158,6 +169,8 @@ TEST(ResContents, EveryResourceIsJapaneseAndNoneIsExtra) {
       {"#5", "#100"},  {"#5", "#102"},  {"#6", "#7"},  {"#12", "#129"},
       {"#14", "#128"}, {"#14", "#130"}, {"#16", "#1"},
   };
+  // The Windows build adds its application manifest.
+  if (windows_build()) expected.insert({"#24", "#1"});
   EXPECT_EQ(named, expected);
 }
 
@@ -463,6 +476,7 @@ TEST(ResContents, LoaderGivesTheEmbeddedBytesBack) {
   HINSTANCE self = GetModuleHandle(nullptr);
   ASSERT_NE(self, nullptr);
   for (const Resource& r : resources()) {
+    if (r.type == "#24") continue;  // the Windows build's manifest
     SCOPED_TRACE(r.type + " " + r.name);
     LPCSTR type = MAKEINTRESOURCE(std::stoi(r.type.substr(1)));
     LPCSTR name = MAKEINTRESOURCE(std::stoi(r.name.substr(1)));
@@ -489,6 +503,27 @@ TEST(ResContents, LoaderGivesTheEmbeddedBytesBack) {
             LookupIconIdFromDirectoryEx(dir.data, TRUE, 20, 20, 0));
   EXPECT_NE(LookupIconIdFromDirectoryEx(dir.data, TRUE, 16, 16, 0),
             LookupIconIdFromDirectoryEx(dir.data, TRUE, 0, 0, 0));
+}
+
+// The Windows build: a 32-bit i386 executable for the GUI subsystem, and a manifest
+// that makes UTF-8 the process's code page, so that the system's ANSI functions give the
+// program's texts back unchanged. No visual styles: a themed progress bar would ignore
+// the bar colours.
+TEST(ResContents, WindowsExecutableAndManifest) {
+  if (!windows_build()) GTEST_SKIP() << "not a Windows executable";
+  resreader::PeImage pe = resreader::parse_pe(executable());
+  EXPECT_EQ(pe.machine, 0x014C);  // i386
+  EXPECT_EQ(pe.magic, 0x010B);    // PE32
+  EXPECT_EQ(pe.subsystem, 2);     // Windows GUI
+  const Resource* manifest = find("#24", "#1");
+  ASSERT_NE(manifest, nullptr);
+  EXPECT_EQ(manifest->language, 0x0411);
+  std::string text(manifest->data.begin(), manifest->data.end());
+  EXPECT_NE(text.find("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
+                      "WindowsSettings\">UTF-8</activeCodePage>"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Common-Controls"), std::string::npos) << text;
 }
 
 }  // namespace

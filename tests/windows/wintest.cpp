@@ -1,0 +1,242 @@
+// tinctra_wintest.exe: reads and drives a running tinctra.exe from another process, the
+// way any Windows program can, for scripts/test-windows.sh. Under Wine the controls are
+// no X windows of their own, so their texts, focus and state are read here through the
+// system (FindWindow, GetDlgItem, WM_GETTEXT, GetGUIThreadInfo) and printed as UTF-8.
+//
+//   tinctra_wintest wait-dialog [ms]       the probe dialog is up and visible
+//   tinctra_wintest wait-gone [ms]         no probe dialog is left
+//   tinctra_wintest texts [about]          caption, each control as id, class, text;
+//                                          the focused control; whether it is enabled
+//   tinctra_wintest wait-text ID TEXT [ms] control ID of the probe dialog shows TEXT
+//   tinctra_wintest centre ID              the control's centre in screen coordinates
+//   tinctra_wintest bars                   the three bars' positions
+//   tinctra_wintest menu                   the probe dialog's system menu, one entry a line
+//   tinctra_wintest syscommand CMD [LP]    posts WM_SYSCOMMAND to the probe dialog
+//   tinctra_wintest wait-about [ms]        the About box is up, owned by the probe dialog
+//   tinctra_wintest wait-about-gone [ms]   the About box is gone and the probe dialog enabled
+//   tinctra_wintest wait-menu [ms]         a popup menu is up (the system menu, opened)
+//   tinctra_wintest wait-active [about] [ms]  the probe dialog (or the About box) is the
+//                                          foreground window, so that keys reach it
+//
+// Exit status 0 on success, 1 when a wait runs out or a window is missing, 2 on misuse.
+#include <windows.h>
+// (windows.h first)
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kIdRadix = 1007;  // only the probe dialog has it
+const DWORD kDefaultWaitMs = 20000;
+
+void Print(const std::string& line) {
+  std::string out = line + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), static_cast<DWORD>(out.size()), &written,
+            nullptr);
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr,
+                      nullptr);
+  return out;
+}
+
+// A window's text through WM_GETTEXT, which the system carries across processes.
+std::string Text(HWND hwnd) {
+  wchar_t buffer[512] = {};
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, sizeof buffer / sizeof buffer[0],
+                           reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000, &length)) {
+    return "<no answer>";
+  }
+  return Utf8(std::wstring(buffer, length));
+}
+
+std::string ClassOf(HWND hwnd) {
+  wchar_t name[128] = {};
+  int n = GetClassNameW(hwnd, name, 128);
+  return Utf8(std::wstring(name, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+struct Search {
+  HWND probe = nullptr;
+  HWND about = nullptr;
+};
+
+BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
+  Search* s = reinterpret_cast<Search*>(param);
+  if (ClassOf(hwnd) != "#32770" || !IsWindowVisible(hwnd)) return TRUE;
+  if (GetDlgItem(hwnd, kIdRadix) != nullptr) {
+    s->probe = hwnd;
+  } else if (GetWindow(hwnd, GW_OWNER) != nullptr) {
+    s->about = hwnd;
+  }
+  return TRUE;
+}
+
+Search Find() {
+  Search s;
+  EnumWindows(Visit, reinterpret_cast<LPARAM>(&s));
+  if (s.about && GetWindow(s.about, GW_OWNER) != s.probe) s.about = nullptr;
+  return s;
+}
+
+// Polls every 20 ms until `done` holds or `ms` have passed.
+template <typename F>
+bool WaitFor(DWORD ms, F done) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start > ms) return false;
+    Sleep(20);
+  }
+}
+
+DWORD MsArg(int argc, char** argv, int at) {
+  return argc > at ? static_cast<DWORD>(std::strtoul(argv[at], nullptr, 10)) : kDefaultWaitMs;
+}
+
+HWND FocusOf(HWND top) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  if (GetParent(child) == nullptr) return TRUE;
+  long id = static_cast<long>(static_cast<short>(GetDlgCtrlID(child)));
+  Print(std::to_string(id) + "\t" + ClassOf(child) + "\t" + Text(child));
+  return TRUE;
+}
+
+int Texts(HWND dialog) {
+  Print("caption\t" + Text(dialog));
+  EnumChildWindows(dialog, PrintChild, 0);
+  HWND focus = FocusOf(dialog);
+  Print("focus\t" + (focus ? std::to_string(GetDlgCtrlID(focus)) : std::string("none")));
+  Print(std::string("enabled\t") + (IsWindowEnabled(dialog) ? "1" : "0"));
+  return 0;
+}
+
+int Missing(const char* what) {
+  std::fprintf(stderr, "tinctra_wintest: no %s\n", what);
+  return 1;
+}
+
+int Menu(HWND dialog) {
+  HMENU menu = GetSystemMenu(dialog, FALSE);
+  if (menu == nullptr) return Missing("system menu");
+  int count = GetMenuItemCount(menu);
+  if (count < 0) return Missing("readable system menu");
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    UINT id = GetMenuItemID(menu, i);
+    UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    Print((state & MF_SEPARATOR) ? std::string("-") : std::to_string(id) + "\t" + Utf8(text));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string command = argv[1];
+  if (command == "wait-dialog") {
+    return WaitFor(MsArg(argc, argv, 2), [] { return Find().probe != nullptr; })
+               ? 0
+               : Missing("dialog");
+  }
+  if (command == "wait-gone") {
+    return WaitFor(MsArg(argc, argv, 2), [] { return Find().probe == nullptr; }) ? 0 : 1;
+  }
+  Search found = Find();
+  if (found.probe == nullptr) return Missing("probe dialog");
+  HWND dialog = found.probe;
+  if (command == "texts") {
+    if (argc > 2 && std::string(argv[2]) == "about") {
+      return found.about ? Texts(found.about) : Missing("About box");
+    }
+    return Texts(dialog);
+  }
+  if (command == "wait-text" && argc >= 4) {
+    HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
+    if (control == nullptr) return Missing("control");
+    std::string want = argv[3];
+    if (WaitFor(MsArg(argc, argv, 4), [&] { return Text(control) == want; })) return 0;
+    std::fprintf(stderr, "tinctra_wintest: control %s shows \"%s\", not \"%s\"\n", argv[2],
+                 Text(control).c_str(), want.c_str());
+    return 1;
+  }
+  if (command == "centre" && argc >= 3) {
+    HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
+    RECT r;
+    if (control == nullptr || !GetWindowRect(control, &r)) return Missing("control");
+    Print(std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
+    return 0;
+  }
+  if (command == "bars") {
+    std::string line;
+    for (int id : {1009, 1010, 1011}) {
+      DWORD_PTR pos = 0;
+      SendMessageTimeoutW(GetDlgItem(dialog, id), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &pos);
+      line += (line.empty() ? "" : " ") + std::to_string(pos);
+    }
+    Print(line);
+    return 0;
+  }
+  if (command == "menu") return Menu(dialog);
+  if (command == "syscommand" && argc >= 3) {
+    WPARAM cmd = std::strtoul(argv[2], nullptr, 0);
+    LPARAM lp = argc > 3 ? static_cast<LPARAM>(std::strtol(argv[3], nullptr, 0)) : 0;
+    return PostMessageW(dialog, WM_SYSCOMMAND, cmd, lp) ? 0 : 1;
+  }
+  if (command == "wait-about") {
+    return WaitFor(MsArg(argc, argv, 2), [] { return Find().about != nullptr; })
+               ? 0
+               : Missing("About box");
+  }
+  if (command == "wait-menu") {
+    return WaitFor(MsArg(argc, argv, 2),
+                   [] {
+                     HWND menu = FindWindowW(L"#32768", nullptr);
+                     return menu != nullptr && IsWindowVisible(menu);
+                   })
+               ? 0
+               : Missing("popup menu");
+  }
+  if (command == "wait-active") {
+    bool about = argc > 2 && std::string(argv[2]) == "about";
+    DWORD ms = MsArg(argc, argv, about ? 3 : 2);
+    return WaitFor(ms,
+                   [about] {
+                     Search s = Find();
+                     HWND want = about ? s.about : s.probe;
+                     return want != nullptr && GetForegroundWindow() == want;
+                   })
+               ? 0
+               : Missing("active window");
+  }
+  if (command == "wait-about-gone") {
+    return WaitFor(MsArg(argc, argv, 2),
+                   [] {
+                     Search s = Find();
+                     return s.about == nullptr && s.probe && IsWindowEnabled(s.probe);
+                   })
+               ? 0
+               : 1;
+  }
+  return 2;
+}
