@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# The Windows build's tests. Builds tinctra.exe (scripts/build-windows.sh), runs the
+# native build's resource checks on it (tests/unit/resources, in build-windows/host),
+# then end-to-end cases of tinctra.exe under Wine on a private Xvfb with openbox
+# (tools/xsession), in a fresh 32-bit Wine prefix made once for the run. Under Wine the
+# controls are no X windows: tinctra_wintest.exe, built by the same toolchain, reads
+# texts, focus and state through the system; the input (pointer drags, clicks, keys)
+# comes from the X side through XTest (xdotool). Installs what is missing on Debian (as
+# root, or through sudo), the i386 architecture for wine32 included. Non-zero exit when
+# any case fails.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TINCTRA_WINDOWS_BUILD:-$top/build-windows}
+export TINCTRA_WINDOWS_BUILD=$build
+export WINEPREFIX=$build/wine-prefix WINEARCH=win32 WINEDEBUG=-all
+# No Mono or Gecko installer: nothing under test needs .NET or HTML.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes command-line texts (the registry values below) through the locale.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+if [ "${1:-}" != "--cases" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
+  packages="wine wine32:i386 xvfb openbox x11-xserver-utils x11-utils xdotool
+    fonts-ipafont-gothic libgtest-dev binutils-mingw-w64-i686"
+  missing=""
+  for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      $sudo dpkg --add-architecture i386
+    fi
+    $sudo "${apt[@]}" update -q
+    $sudo "${apt[@]}" install -y -q --no-install-recommends $missing
+  fi
+
+  echo "test-windows: installs took ${SECONDS} s"
+  "$top/scripts/build-windows.sh"
+  echo "test-windows: installs and build took ${SECONDS} s"
+
+  echo "== resources of tinctra.exe"
+  cmake -S "$top/cmake/host" -B "$build/host" -DTINCTRA_HOST_TESTS=ON \
+    -DTINCTRA_WINDOWS_EXE="$build/tinctra.exe" >/dev/null
+  cmake --build "$build/host" --target res_contents_win32 -j"$(nproc)"
+  "$build/host/res_contents_win32"
+
+  echo "== Wine prefix"
+  # Fresh for every run, made once and shared by the cases. The dialogs' face has no
+  # font of that name on Linux: the prefix maps it to the IPA font, as a Japanese
+  # Windows would have it. The program itself reads no setting.
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f \
+    >/dev/null
+  wineserver -w
+  echo "test-windows: ready for the cases after ${SECONDS} s"
+  export TINCTRA_WINDOWS_STARTED=$(($(date +%s) - SECONDS))
+  exec env -u DISPLAY -u WAYLAND_DISPLAY "$top/tools/xsession" -- "$0" --cases
+fi
+
+# ------------------------------------------------------------------ the cases
+# On the private X server. One wineserver serves every case; each case starts its own
+# tinctra.exe and ends it.
+exe=$build/tinctra.exe
+wintest=$build/tests/windows/tinctra_wintest.exe
+failures=0
+current=""
+tpid=""
+
+wt() { wine "$wintest" "$@"; }
+fail() {
+  echo "FAIL [$current]: $*" >&2
+  failures=$((failures + 1))
+}
+# expect WHAT GOT WANT
+expect() { [ "$2" = "$3" ] || fail "$1: got \"$2\", want \"$3\""; }
+
+# The root window's colour, which a probe over the empty desktop reads.
+xsetroot -solid '#0a80ff'
+
+start() {
+  wine "$exe" "$@" &
+  tpid=$!
+  wt wait-dialog 60000 || { fail "no dialog"; return 1; }
+  wt wait-active || { fail "the dialog is not the foreground window"; return 1; }
+}
+# Waits up to 20 s for the tinctra.exe started last to end.
+ended() {
+  local i
+  for i in $(seq 200); do
+    kill -0 "$tpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$tpid" 2>/dev/null; then
+    fail "$1 did not end the process"
+    kill "$tpid" 2>/dev/null
+    wait "$tpid" 2>/dev/null
+    wineserver -k
+    return 1
+  fi
+  wait "$tpid" 2>/dev/null || true
+  wt wait-gone 5000 || fail "$1 left a dialog behind"
+}
+centre() { wt centre "$1"; }
+# A `texts` listing without the class column, one "id<TAB>text" a line; an icon's
+# control holds its resource ordinal (0xFFFF, n) as its text, which comes out as
+# replacement characters, and is left out.
+listing() {
+  wt texts "$@" | LC_ALL=C grep -v $'\t\xef\xbf\xbd' | awk -F'\t' -v OFS='\t' 'NF == 3 {print $1, $3; next} {print}'
+}
+
+case_first_display() {
+  start || return
+  local got want
+  got=$(listing)
+  want=$(printf '%s\n' "caption	Tinctra" "1	OK" "1000	" "1002	" "-1	絶対座標" "1004	" \
+    "1007	RGB(10)" "1009	Progress1" "1012	R" "1013	G" "1014	B" "1010	Progress1" \
+    "1011	Progress1" "focus	1" "enabled	1")
+  expect "controls, in template order" "$got" "$want"
+  expect "bars" "$(wt bars)" "0 0 0"
+  # The radix button with nothing read: the base switches, the empty text stays.
+  xdotool mousemove $(centre 1007) click 1
+  wt wait-text 1007 "RGB(16)" || fail "radix button"
+  expect "colour text" "$(wt texts | awk -F'\t' '$1 == 1000' | cut -f3)" ""
+  expect "focus after the radix button" "$(wt texts | grep '^focus')" "focus	1"
+  xdotool key Escape
+  ended "Escape"
+}
+
+case_probe_and_radix() {
+  start || return
+  # Press on the probe icon, drag out over the desktop, release there.
+  xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
+  wt wait-text 1002 "150 x 900" || fail "position while probing"
+  wt wait-text 1000 " 10 : 128 : 255" || fail "colour while probing"
+  expect "bars while probing" "$(wt bars)" "10 128 255"
+  xdotool mousemove 151 901
+  wt wait-text 1002 "151 x 901" || fail "position while probing"
+  xdotool mouseup 1
+  # After the release the reading stays, wherever the pointer goes; the radix click
+  # that follows proves that the motion was handled before it.
+  xdotool mousemove 40 40
+  xdotool mousemove $(centre 1007) click 1
+  wt wait-text 1007 "RGB(16)" || fail "radix to 16"
+  wt wait-text 1000 "0a80ff" || fail "the reading in hexadecimal"
+  expect "position after the release" "$(wt texts | awk -F'\t' '$1 == 1002' | cut -f3)" "151 x 901"
+  expect "focus after the radix button" "$(wt texts | grep '^focus')" "focus	1"
+  xdotool click 1
+  wt wait-text 1007 "RGB(10)" || fail "radix back to 10"
+  wt wait-text 1000 " 10 : 128 : 255" || fail "the reading in decimal again"
+  # A second probe reads in the base now shown.
+  xdotool mousemove $(centre 1006) mousedown 1 mousemove 300 700
+  wt wait-text 1002 "300 x 700" || fail "position of the second probe"
+  xdotool mouseup 1
+  wt wait-text 1000 " 10 : 128 : 255" || fail "colour of the second probe"
+  xdotool mousemove $(centre 1) click 1
+  ended "the OK button"
+}
+
+case_about() {
+  start || return
+  # The system menu as Alt+Space opens it (openbox keeps that key), then its last
+  # entry, ours: Up from the first entry wraps to it.
+  wt syscommand 0xF100 0x20
+  wt wait-menu || fail "no system menu"
+  xdotool key Up Return
+  wt wait-about 10000 || { fail "no About box from the system menu"; xdotool key Escape; }
+  local got want
+  got=$(listing about)
+  want=$(printf '%s\n' "caption	Tinctra" "-1	Tinctra    Ver 0.02" "-1	(C) 2026 Tinctra Project" \
+    "1	OK" "focus	1" "enabled	1")
+  expect "About box" "$got" "$want"
+  expect "the probe dialog while the About box is up" "$(wt texts | grep '^enabled')" "enabled	0"
+  wt wait-active about || fail "About box not active"
+  xdotool key Escape
+  wt wait-about-gone 10000 || fail "Escape did not close the About box"
+  wt wait-active || fail "the probe dialog is not active again"
+  expect "focus back in the probe dialog" "$(wt texts | grep '^focus')" "focus	1"
+  # The entry's command itself, posted; Enter closes the box this time.
+  wt syscommand 0x10
+  wt wait-about 10000 || fail "no About box from IDM_ABOUTBOX"
+  wt wait-active about || fail "About box not active"
+  xdotool key Return
+  wt wait-about-gone 10000 || fail "Enter did not close the About box"
+  wt wait-active || fail "the probe dialog is not active again"
+  xdotool key Return
+  ended "Enter"
+}
+
+case_ending() {
+  # Escape, Enter and the OK button end it in the cases above.
+  start || return
+  xdotool key alt+F4
+  ended "Alt+F4"
+  # What the caption's close button sends.
+  start || return
+  wt syscommand 0xF060
+  ended "SC_CLOSE"
+  # Arguments change nothing.
+  start --help /x 'C:\nothing' || return
+  expect "caption with arguments" "$(listing | head -1)" "caption	Tinctra"
+  xdotool key Escape
+  ended "Escape"
+}
+
+case_framework_paths() {
+  wine "$build/tests/windows/tinctra_paths_test.exe" || fail "the framework's names from paths"
+}
+
+case_static_order() {
+  local out
+  out=$(wine "$build/tests/windows/tinctra_static_order_test.exe" 2>&1) || fail "$out"
+  case $out in
+    *"destruction order checked"*) ;;
+    *) fail "the destructors' checks did not run: $out" ;;
+  esac
+}
+
+case_reads_no_setting() {
+  # Nothing of the registry, of profile files or of file creation is imported; the C
+  # run time's file functions are the standard streams' only.
+  local imports
+  imports=$(i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {dll = $3} /^\t[0-9a-f]+\t *[0-9]+ +[A-Za-z_]/ {print dll, $3}')
+  [ -n "$imports" ] || fail "no import table read"
+  if echo "$imports" | grep -Ei ' (Reg[A-Z]|SHReg|.*Profile|CreateFile|OpenFile|fopen|_wfopen|_open$)'; then
+    fail "tinctra.exe imports the functions above"
+  fi
+  echo "$imports" | grep -qi '^advapi32' && fail "tinctra.exe links ADVAPI32 (the registry)"
+  true
+}
+
+for c in first_display probe_and_radix about ending framework_paths static_order reads_no_setting; do
+  current=$c
+  echo "== $c"
+  before=$failures
+  "case_$c"
+  if [ "$failures" -eq "$before" ]; then
+    echo "   passed"
+  else
+    # Whatever the failed case left running goes, so that the next starts clean.
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+  fi
+done
+wineserver -k 2>/dev/null || true
+total=$(($(date +%s) - ${TINCTRA_WINDOWS_STARTED:-$(date +%s)}))
+if [ "$failures" -gt 0 ]; then
+  echo "test-windows: $failures check(s) failed ($total s in all)" >&2
+  exit 1
+fi
+echo "test-windows: every case passed ($total s in all)"
