@@ -22,7 +22,7 @@ if [ "${1:-}" != "--cases" ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-  packages="wine wine32:i386 xvfb openbox x11-xserver-utils x11-utils xdotool
+  packages="wine wine32:i386 xvfb openbox x11-apps x11-xserver-utils x11-utils xdotool
     fonts-ipafont-gothic libgtest-dev binutils-mingw-w64-i686"
   missing=""
   for p in $packages; do
