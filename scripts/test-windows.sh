@@ -50,12 +50,16 @@ if [ "${1:-}" != "--cases" ]; then
   echo "== Wine prefix"
   # Fresh for every run, made once and shared by the cases. The dialogs' face has no
   # font of that name on Linux: the prefix maps it to the IPA font, as a Japanese
-  # Windows would have it. The program itself reads no setting.
+  # Windows would have it. Wine themes every common control, asked for or not, and a
+  # themed bar ignores its colour: the prefix takes the classic look, which Windows
+  # gives a program that asks for no visual styles. The program itself reads no setting.
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f \
     >/dev/null
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive \
+    /d 0 /f >/dev/null
   wineserver -w
   echo "test-windows: ready for the cases after ${SECONDS} s"
   export TINCTRA_WINDOWS_STARTED=$(($(date +%s) - SECONDS))
@@ -122,6 +126,16 @@ case_first_display() {
     "1011	Progress1" "focus	1" "enabled	1")
   expect "controls, in template order" "$got" "$want"
   expect "bars" "$(wt bars)" "0 0 0"
+  # The labels stand on their pure colours (a point off the letter), the bars are empty
+  # and the swatch is white.
+  wt wait-pixel 1012 20 25 ff0000 || fail "the red label's colour"
+  wt wait-pixel 1013 20 25 00ff00 || fail "the green label's colour"
+  wt wait-pixel 1014 20 25 0000ff || fail "the blue label's colour"
+  local bar
+  for bar in 1009 1010 1011; do
+    case $(wt pixel $bar 50 50) in ff0000 | 00ff00 | 0000ff) fail "bar $bar is not empty" ;; esac
+  done
+  expect "swatch" "$(wt pixel 1004 50 50)" "ffffff"
   # The radix button with nothing read: the base switches, the empty text stays.
   xdotool mousemove $(centre 1007) click 1
   wt wait-text 1007 "RGB(16)" || fail "radix button"
@@ -138,6 +152,11 @@ case_probe_and_radix() {
   wt wait-text 1002 "150 x 900" || fail "position while probing"
   wt wait-text 1000 " 10 : 128 : 255" || fail "colour while probing"
   expect "bars while probing" "$(wt bars)" "10 128 255"
+  # Drawn in their colours: blue full, green to the middle, red to a few pixels.
+  wt wait-pixel 1011 90 50 0000ff || fail "the blue bar"
+  wt wait-pixel 1010 25 50 00ff00 || fail "the green bar"
+  [ "$(wt pixel 1010 75 50)" != 00ff00 ] || fail "the green bar reaches beyond its half"
+  [ "$(wt pixel 1009 50 50)" != ff0000 ] || fail "the red bar reaches its middle"
   xdotool mousemove 151 901
   wt wait-text 1002 "151 x 901" || fail "position while probing"
   xdotool mouseup 1

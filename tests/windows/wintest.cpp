@@ -10,6 +10,9 @@
 //   tinctra_wintest wait-text ID TEXT [ms] control ID of the probe dialog shows TEXT
 //   tinctra_wintest centre ID              the control's centre in screen coordinates
 //   tinctra_wintest bars                   the three bars' positions
+//   tinctra_wintest pixel ID FX FY         the screen's pixel at FX %, FY % across and down
+//                                          control ID of the probe dialog, as rrggbb
+//   tinctra_wintest wait-pixel ID FX FY RRGGBB [ms]  until that pixel shows RRGGBB
 //   tinctra_wintest menu                   the probe dialog's system menu, one entry a line
 //   tinctra_wintest syscommand CMD [LP]    posts WM_SYSCOMMAND to the probe dialog
 //   tinctra_wintest wait-about [ms]        the About box is up, owned by the probe dialog
@@ -89,6 +92,22 @@ Search Find() {
   EnumWindows(Visit, reinterpret_cast<LPARAM>(&s));
   if (s.about && GetWindow(s.about, GW_OWNER) != s.probe) s.about = nullptr;
   return s;
+}
+
+// The screen's pixel at a point given in percent of a control's window rectangle, as
+// six hex digits, red first; "none" when it cannot be read.
+std::string PixelIn(HWND control, long fx, long fy) {
+  RECT r;
+  if (control == nullptr || !GetWindowRect(control, &r)) return "none";
+  int x = r.left + static_cast<int>((r.right - r.left) * fx / 100);
+  int y = r.top + static_cast<int>((r.bottom - r.top) * fy / 100);
+  HDC screen = GetDC(nullptr);
+  COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  if (c == CLR_INVALID) return "none";
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", GetRValue(c), GetGValue(c), GetBValue(c));
+  return text;
 }
 
 // Polls every 20 ms until `done` holds or `ms` have passed.
@@ -196,6 +215,19 @@ int main(int argc, char** argv) {
     }
     Print(line);
     return 0;
+  }
+  if (command == "pixel" && argc >= 5) {
+    Print(PixelIn(GetDlgItem(dialog, std::atoi(argv[2])), std::atol(argv[3]), std::atol(argv[4])));
+    return 0;
+  }
+  if (command == "wait-pixel" && argc >= 6) {
+    HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
+    long fx = std::atol(argv[3]), fy = std::atol(argv[4]);
+    std::string want = argv[5];
+    if (WaitFor(MsArg(argc, argv, 6), [&] { return PixelIn(control, fx, fy) == want; })) return 0;
+    std::fprintf(stderr, "tinctra_wintest: control %s shows %s at %ld %%, %ld %%, not %s\n",
+                 argv[2], PixelIn(control, fx, fy).c_str(), fx, fy, want.c_str());
+    return 1;
   }
   if (command == "menu") return Menu(dialog);
   if (command == "syscommand" && argc >= 3) {
