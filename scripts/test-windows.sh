@@ -215,10 +215,28 @@ case_ending() {
   start || return
   xdotool key alt+F4
   ended "Alt+F4"
-  # What the caption's close button sends.
+  # The close button at the right end of openbox's title bar, over the frame around
+  # Wine's X window of the dialog.
+  start || return
+  local client frame cy fx fy fw
+  client=$(xdotool search --name '^Tinctra$' | head -1)
+  frame=$(xwininfo -id "$client" -children | awk '/Parent window id:/ {print $4}')
+  cy=$(xwininfo -id "$client" | awk '/Absolute upper-left Y:/ {print $4}')
+  fx=$(xwininfo -id "$frame" | awk '/Absolute upper-left X:/ {print $4}')
+  fy=$(xwininfo -id "$frame" | awk '/Absolute upper-left Y:/ {print $4}')
+  fw=$(xwininfo -id "$frame" | awk '/Width:/ {print $2}')
+  xdotool mousemove $((fx + fw - 12)) $((fy + (cy - fy) / 2)) click 1
+  ended "the close button"
+  # What that button sends, posted.
   start || return
   wt syscommand 0xF060
   ended "SC_CLOSE"
+  # The system menu's Close.
+  start || return
+  wt syscommand 0xF100 0x20
+  wt wait-menu || fail "no system menu"
+  xdotool key c
+  ended "the system menu's Close"
   # Arguments change nothing.
   start --help /x 'C:\nothing' || return
   expect "caption with arguments" "$(listing | head -1)" "caption	Tinctra"
