@@ -44,4 +44,13 @@ void handle_selection_clear(const XSelectionClearEvent& ev);
 
 bool read_frame_extents(Xid w, RECT* ext);  // _NET_FRAME_EXTENTS as left, top, right, bottom
 
+// Startup notification (x11_startup.cpp): the launch id is taken from the environment
+// when the display opens; managed top-level windows are noted while it is pending; the
+// first of them to map carries it and completes the launch.
+void take_startup_id();
+void startup_window_created(Xid w);
+void startup_window_destroyed(Xid w);
+bool startup_before_map(Xid w);  // true: call startup_after_map once w is mapped
+void startup_after_map();
+
 }  // namespace x11

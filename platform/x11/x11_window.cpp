@@ -179,6 +179,7 @@ bool connect() {
     return false;
   }
   g_connected = true;
+  take_startup_id();
   intern_atoms(d);
   detect_window_manager(d);
   XSelectInput(d, root(), PropertyChangeMask | StructureNotifyMask);
@@ -281,6 +282,7 @@ Xid create_window(const WindowSpec& desc) {
   XChangeProperty(d, w, g_atoms.motif_wm_hints, g_atoms.motif_wm_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&mh), 5);
   if (desc.transient_for) XSetTransientForHint(d, w, desc.transient_for);
+  startup_window_created(w);
   return w;
 }
 
@@ -296,11 +298,15 @@ void destroy_window(Xid w) {
     it = (it->first == w || it->second == w) ? g_top_of.erase(it) : std::next(it);
   }
   remember_frame(w, 0);
+  startup_window_destroyed(w);
   XDestroyWindow(d, w);
 }
 
 void map_window(Xid w) {
-  if (display()) XMapWindow(display(), w);
+  if (!display()) return;
+  const bool completes_launch = startup_before_map(w);
+  XMapWindow(display(), w);
+  if (completes_launch) startup_after_map();
 }
 
 void unmap_window(Xid w) {

@@ -160,8 +160,10 @@ TEST(InstalledFiles, DesktopEntrySaysWhatTheVersionBlockSays) {
   EXPECT_EQ(entry["Categories"], "Graphics;");
   EXPECT_NE(entry["Keywords"].find("colour;"), std::string::npos);
   EXPECT_NE(entry["Keywords[ja]"].find("色;"), std::string::npos);  // the interface's language
-  // Docks match the window to its entry by the class of its WM_CLASS.
+  // Docks match the window to its entry by the class of its WM_CLASS; launchers may
+  // show start-up feedback, which the dialog ends when it maps.
   EXPECT_EQ(entry["StartupWMClass"], "Tinctra");
+  EXPECT_EQ(entry["StartupNotify"], "true");
   EXPECT_EQ(entry.count("NoDisplay") + entry.count("Hidden"), 0u);
 }
 

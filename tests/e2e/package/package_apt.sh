@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# package_apt.sh DEB XSESSION: installs the built package with apt as a user would, on
-# this machine, checks that the desktop finds Tinctra (entry, command, icon in the
-# theme and its cache, the applications menu, manual page) and that the entry starts
-# it, then purges it and checks that nothing of it is left. Needs root; skipped (77)
+# package_apt.sh DEB XSESSION E2E_TEST: installs the built package with apt as a user
+# would, on this machine, checks that the desktop finds Tinctra (entry, command, icon in
+# the theme and its cache, the applications menu, manual page), that the entry starts
+# it and that the installed program completes a launcher's startup notification (the
+# end-to-end test's case, on the installed binary), then purges it and checks that
+# nothing of it is left. Needs root; skipped (77)
 # without, and when a tinctra package is installed already, which it leaves alone.
 set -u
-deb=$(realpath "$1") xsession=$2
+deb=$(realpath "$1") xsession=$2 e2e_test=$3
 status=0
 fail() {
   echo "FAIL $*"
@@ -17,7 +19,8 @@ installed() { dpkg-query -W -f='${Status}' tinctra 2>/dev/null | grep -q 'ok ins
 command -v apt-get >/dev/null || { echo "skipped: no apt-get"; exit 77; }
 installed && { echo "skipped: a tinctra package is installed already"; exit 77; }
 export DEBIAN_FRONTEND=noninteractive
-trap 'installed && apt-get purge -y -q tinctra >/dev/null 2>&1' EXIT
+tmp_log=$(mktemp)
+trap 'rm -f "$tmp_log"; installed && apt-get purge -y -q tinctra >/dev/null 2>&1' EXIT
 
 # What it needs is installed already (the test suite's set-up installs the libraries
 # and the font), so apt takes it from this machine.
@@ -90,6 +93,12 @@ out=$("$xsession" -- sh -c '
   echo "$icon"
   kill "$(xdotool getwindowpid "$win")"' launch "$entry" "$wmclass" 2>&1)
 echo "$out" | grep -q 'Icon (32 x 32)' || fail "no Tinctra window from gio launch $entry: $out"
+# The entry says StartupNotify=true: the command it runs ends a launcher's start-up
+# feedback when its dialog maps.
+grep -qx 'StartupNotify=true' "$entry" || fail "the desktop entry does not say StartupNotify=true"
+"$xsession" -- env E2E_TINCTRA_BINARY="$(command -v "$exec_line")" "$e2e_test" \
+  --gtest_filter=ProgramTest.StartupNotificationCompletesTheLaunch >"$tmp_log" 2>&1 ||
+  fail "startup notification of $(command -v "$exec_line"): $(cat "$tmp_log")"
 
 if ! apt-get purge -y -q tinctra; then
   echo "FAIL apt-get purge tinctra"

@@ -366,7 +366,10 @@ void OpenAboutBox(Screen& screen) {
   screen.Key("a");
 }
 
-std::string TinctraBinary() { return TINCTRA_BINARY; }
+std::string TinctraBinary() {
+  const char* installed = std::getenv("E2E_TINCTRA_BINARY");  // the package test's
+  return installed && *installed ? installed : TINCTRA_BINARY;
+}
 std::string PatchesBinary() { return PATCHES_BINARY; }
 std::string OutputDir() { return E2E_OUTPUT_DIR; }
 

@@ -153,7 +153,7 @@ extern const char kAboutItem[];
 // own menu) and chooses the About entry by its mnemonic.
 void OpenAboutBox(Screen& screen);
 
-std::string TinctraBinary();
+std::string TinctraBinary();  // the build's, or $E2E_TINCTRA_BINARY (an installed one)
 std::string PatchesBinary();
 std::string OutputDir();  // where screenshots of failures go
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <thread>
 
 #include "driver.h"
@@ -77,6 +79,117 @@ class ProgramTest : public ::testing::Test {
 
   Screen screen_;
 };
+
+// What a launcher that tracks start-up sees on the root window, on a connection of its
+// own: the startup-notification messages of every client (20-byte pieces under
+// _NET_STARTUP_INFO_BEGIN and _NET_STARTUP_INFO, put together by their window) and the
+// answers to pings.
+class RootListener {
+ public:
+  RootListener() : dpy_(XOpenDisplay(nullptr)) {
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), PropertyChangeMask | SubstructureNotifyMask);
+    begin_ = XInternAtom(dpy_, "_NET_STARTUP_INFO_BEGIN", False);
+    more_ = XInternAtom(dpy_, "_NET_STARTUP_INFO", False);
+    protocols_ = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    ping_ = XInternAtom(dpy_, "_NET_WM_PING", False);
+    XSync(dpy_, False);
+  }
+  ~RootListener() { XCloseDisplay(dpy_); }
+  RootListener(const RootListener&) = delete;
+  RootListener& operator=(const RootListener&) = delete;
+
+  // Pings `w` and gathers what reaches the root until its answer; the messages `w` sent
+  // before it are all in then. False when no answer came.
+  bool PingAndGather(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping_);
+    e.xclient.data.l[1] = 4242;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(dpy_, w, False, NoEventMask, &e);
+    XFlush(dpy_);
+    return Eventually([&] {
+      while (XPending(dpy_)) {
+        XNextEvent(dpy_, &e);
+        if (e.type != ClientMessage) continue;
+        const XClientMessageEvent& c = e.xclient;
+        if (c.message_type == protocols_ && c.format == 32 &&
+            static_cast<Atom>(c.data.l[0]) == ping_ && c.data.l[1] == 4242 &&
+            static_cast<Window>(c.data.l[2]) == w)
+          return true;
+        if ((c.message_type != begin_ && c.message_type != more_) || c.format != 8) continue;
+        std::string& text = pending_[c.window];
+        if (c.message_type == begin_) text.clear();
+        const char* b = c.data.b;
+        const size_t n = strnlen(b, 20);
+        text.append(b, n);
+        if (n < 20) {  // the nul: the message is whole
+          messages.push_back(text);
+          pending_.erase(c.window);
+        }
+      }
+      return false;
+    });
+  }
+
+  std::vector<std::string> messages;
+
+ private:
+  Display* dpy_;
+  Atom begin_, more_, protocols_, ping_;
+  std::map<Window, std::string> pending_;
+};
+
+// A startup-notification message's type and its keys' values, read as the protocol
+// says: values end at a space unless quoted, a backslash takes the next byte as it is.
+std::pair<std::string, std::map<std::string, std::string>> ParseStartupMessage(
+    const std::string& m) {
+  std::map<std::string, std::string> keys;
+  const size_t colon = m.find(':');
+  if (colon == std::string::npos) return {};
+  size_t i = colon + 1;
+  while (i < m.size()) {
+    while (i < m.size() && m[i] == ' ') ++i;
+    const size_t eq = m.find('=', i);
+    if (eq == std::string::npos) break;
+    std::string key = m.substr(i, eq - i), value;
+    bool quoted = false, escaped = false;
+    for (i = eq + 1; i < m.size(); ++i) {
+      const char c = m[i];
+      if (escaped) {
+        value += c, escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ' ' && !quoted) {
+        break;
+      } else {
+        value += c;
+      }
+    }
+    keys[key] = value;
+  }
+  return {m.substr(0, colon), keys};
+}
+
+std::string Utf8Property(Display* dpy, Window w, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out = "(none)";
+  if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 4096, False,
+                         XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &n, &after,
+                         &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<char*>(data), n);
+  if (data) XFree(data);
+  return out;
+}
 
 // ---------------------------------------------------------------- first display
 
@@ -158,6 +271,46 @@ TEST_F(ProgramTest, FirstDisplay) {
   // The focus is on OK: Space presses it.
   screen_.Key("space");
   EXPECT_TRUE(t.WaitExit());
+}
+
+// Launched by a launcher that tracks start-up (DESKTOP_STARTUP_ID), the dialog carries
+// the launch's id and a "remove" message for it reaches the root, once; launched
+// without, or with an id it cannot send back unchanged, neither happens and Tinctra
+// starts as ever.
+TEST_F(ProgramTest, StartupNotificationCompletesTheLaunch) {
+  // What the protocol's quoting must carry: spaces, quotes, a backslash, Japanese.
+  const std::string id = "launcher-12 \"host\" a\\b 日本語_TIME4242";
+  const struct {
+    const char* what;
+    std::vector<std::string> wrapper;
+    bool completes;
+  } cases[] = {
+      {"with an id", {"/usr/bin/env", "DESKTOP_STARTUP_ID=" + id}, true},
+      {"without", {}, false},
+      {"with an id too long",
+       {"/usr/bin/env", "DESKTOP_STARTUP_ID=" + std::string(5000, 'x')},
+       false},
+      {"with an id not UTF-8", {"/usr/bin/env", "DESKTOP_STARTUP_ID=bad\xff_TIME1"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RootListener root;
+    Tinctra t(screen_, {}, c.wrapper);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(root.PingAndGather(t.dialog()));
+    std::vector<std::string> removes;
+    for (const std::string& m : root.messages) {
+      auto parsed = ParseStartupMessage(m);
+      if (parsed.first == "remove") removes.push_back(parsed.second["ID"]);
+    }
+    if (c.completes) {
+      EXPECT_EQ(Utf8Property(screen_.dpy(), t.dialog(), "_NET_STARTUP_ID"), id);
+      EXPECT_EQ(removes, std::vector<std::string>{id});
+    } else {
+      EXPECT_EQ(Utf8Property(screen_.dpy(), t.dialog(), "_NET_STARTUP_ID"), "(none)");
+      EXPECT_TRUE(root.messages.empty()) << root.messages.front();
+    }
+  }
 }
 
 TEST_F(ProgramTest, ArgumentsChangeNothing) {
