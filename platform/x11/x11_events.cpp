@@ -108,7 +108,10 @@ void on_motion(XEvent& e) {
   while (XEventsQueued(d, QueuedAlready) > 0) {
     XEvent next;
     XPeekEvent(d, &next);
-    if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
+    // A synthetic motion is not merged in: dispatch_events refuses it on its own.
+    if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window ||
+        next.xmotion.send_event)
+      break;
     XNextEvent(d, &e);
   }
   const XMotionEvent& m = e.xmotion;
@@ -130,7 +133,8 @@ void on_key(XEvent& e) {
     // with the previous-state bit set.
     XEvent next;
     XPeekEvent(d, &next);
-    if (next.type == KeyPress && next.xkey.keycode == k.keycode && next.xkey.time == k.time) {
+    if (next.type == KeyPress && !next.xkey.send_event && next.xkey.keycode == k.keycode &&
+        next.xkey.time == k.time) {
       g_next_press_repeats = true;
       return;
     }
@@ -293,6 +297,39 @@ constexpr auto kHandlers = [] {
   return h;
 }();
 
+// Any client can send any event with XSendEvent; the server marks it synthetic. Key,
+// button and motion events that claim to be input are refused, as a terminal refuses
+// them: another program could otherwise type into the dialog or start a probe and take
+// the real pointer. XTest input is not synthetic. Client messages (the manager's
+// WM_DELETE_WINDOW and _NET_WM_PING) are synthetic by definition and are not refused.
+bool is_synthetic_input(const XEvent& e) {
+  switch (e.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+      return e.xany.send_event != False;
+  }
+  return false;
+}
+
+// The server never reports keycode 0 (keycodes start at 8): a key event with it is one
+// the input method put back into the queue to deliver text it composed, after it
+// filtered the keys that made the text. Looking one up when the input method has
+// nothing to deliver crashes inside Xlib's lookup, so keycode 0 is taken only after
+// the input method has filtered an event.
+bool g_im_filtered = false;
+
+bool is_unasked_keycode_zero(const XEvent& e) {
+  if ((e.type != KeyPress && e.type != KeyRelease) || e.xkey.keycode != 0) return false;
+  if (e.type == KeyPress && g_im_filtered) {
+    g_im_filtered = false;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool events_pending() {
@@ -306,7 +343,11 @@ void dispatch_events() {
   while (XPending(d) > 0) {
     XEvent e;
     XNextEvent(d, &e);
-    if (XFilterEvent(&e, None)) continue;
+    if (is_synthetic_input(e) || is_unasked_keycode_zero(e)) continue;
+    if (XFilterEvent(&e, None)) {
+      g_im_filtered = true;
+      continue;
+    }
     int base = randr_event_base();
     if (base >= 0 && (e.type == base + RRScreenChangeNotify || e.type == base + RRNotify)) {
       XRRUpdateConfiguration(&e);

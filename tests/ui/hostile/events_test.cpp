@@ -88,5 +88,80 @@ TEST_F(EventsTest, DeleteWindowFromTheManagerIsHonoured) {
   EXPECT_TRUE(tinctra().WaitExit());
 }
 
+// A key or button event any client can make up: the server marks it synthetic, and
+// Tinctra takes none of them (a terminal refuses them too). XTest input is real and
+// still works.
+XEvent InputTo(Display* dpy, Window w, int type, unsigned detail, int x = 5, int y = 5,
+               unsigned state = 0) {
+  XEvent ev{};
+  ev.type = type;
+  ev.xkey.display = dpy;
+  ev.xkey.window = w;
+  ev.xkey.root = DefaultRootWindow(dpy);
+  ev.xkey.time = CurrentTime;
+  ev.xkey.x = x;
+  ev.xkey.y = y;
+  ev.xkey.same_screen = True;
+  ev.xkey.state = state;
+  if (type == ButtonPress || type == ButtonRelease) {
+    ev.xbutton.button = detail;
+  } else if (type == KeyPress || type == KeyRelease) {
+    ev.xkey.keycode = detail;
+  }
+  return ev;
+}
+
+TEST_F(EventsTest, SyntheticKeysAndButtonsAreRefused) {
+  ASSERT_TRUE(Start());
+  Display* d = dpy();
+  auto code = [&](const char* name) { return XKeysymToKeycode(d, XStringToKeysym(name)); };
+  const struct {
+    const char* what;
+    long control;  // 0: the dialog
+    int type;
+    unsigned detail;
+    unsigned state;
+  } cases[] = {
+      {"key press, keycode 0", 0, KeyPress, 0, 0},
+      {"key press, keycode 0, to OK", wintext::kIdOk, KeyPress, 0, 0},
+      {"key release, keycode 0", wintext::kIdOk, KeyRelease, 0, 0},
+      {"key press, keycode 255, every modifier", wintext::kIdOk, KeyPress, 255, 0xFFFF},
+      {"Escape", wintext::kIdOk, KeyPress, code("Escape"), 0},
+      {"Return", wintext::kIdOk, KeyPress, code("Return"), 0},
+      {"space on OK", wintext::kIdOk, KeyPress, code("space"), 0},
+      {"Alt+F4", wintext::kIdOk, KeyPress, code("F4"), Mod1Mask},
+      {"Menu key", wintext::kIdOk, KeyPress, code("Menu"), 0},
+      {"left press on the probe icon", wintext::kIdProbe, ButtonPress, 1, 0},
+      {"right press on the dialog", 0, ButtonPress, 3, 0},
+      {"press of button 0", wintext::kIdProbe, ButtonPress, 0, 0},
+      {"press of button 255", wintext::kIdProbe, ButtonPress, 255, 0xFFFF},
+      {"left release on OK", wintext::kIdOk, ButtonRelease, 1, Button1Mask},
+      {"motion, far away", wintext::kIdProbe, MotionNotify, 0, Button1Mask},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Window target = c.control ? tinctra().Control(c.control) : tinctra().dialog();
+    ASSERT_TRUE(target);
+    XEvent ev = InputTo(d, target, c.type, c.detail, 5, 5, c.state);
+    if (c.type == MotionNotify) ev.xmotion.x = ev.xmotion.y = -30000;
+    SendSynthetic(d, target, ev);  // no mask: to the client that made the window
+    // The ping's answer comes after Tinctra handled what was sent before it.
+    ASSERT_TRUE(Ping(tinctra().dialog()));
+    ASSERT_TRUE(tinctra().process().Running());
+    EXPECT_EQ(e2e::PopupMenuEndingWith(d, e2e::kAboutItem), 0u) << "a menu opened";
+    EXPECT_EQ(tinctra().Text(wintext::kIdPosition), "") << "a probe ran";
+    // Nobody holds the pointer.
+    EXPECT_EQ(XGrabPointer(d, root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              GrabSuccess);
+    XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+  }
+  ExpectHealthy();
+  // Real keys still work.
+  screen_.Key("Escape");
+  EXPECT_TRUE(tinctra().WaitExit());
+}
+
 }  // namespace
 }  // namespace hostile
