@@ -337,10 +337,17 @@ bool events_pending() {
   return d && XPending(d) > 0;
 }
 
+// Events handled in one turn of the pump at most: a flood from another client (the
+// selection requests of a hundred thousand, say) must leave the pump room to make its
+// timer and paint messages between batches, so that readings go on.
+constexpr int kMaxEventsPerTurn = 256;
+
 void dispatch_events() {
   Display* d = display();
   if (!d) return;
+  int handled = 0;
   while (XPending(d) > 0) {
+    if (handled++ == kMaxEventsPerTurn) return;  // more next turn; not drained yet
     XEvent e;
     XNextEvent(d, &e);
     if (is_synthetic_input(e) || is_unasked_keycode_zero(e)) continue;

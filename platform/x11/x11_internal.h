@@ -18,6 +18,7 @@ struct Atoms {
   Atom net_frame_extents, net_request_frame_extents, net_active_window, net_wm_moveresize;
   Atom net_workarea, net_current_desktop, net_supporting_wm_check, net_wm_ping;
   Atom motif_wm_hints, utf8_string, targets, clipboard, tinctra_control_id, tinctra_selection;
+  Atom timestamp, multiple, atom_pair;
 };
 const Atoms& atoms();
 

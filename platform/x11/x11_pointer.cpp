@@ -12,6 +12,7 @@
 #include "platform/user/native.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_property.h"
 
 namespace x11 {
 
@@ -36,21 +37,14 @@ std::unordered_map<Xid, ClientEntry> g_client_of_frame;
 
 bool still_no(Clock::time_point learnt) { return Clock::now() - learnt < kNoLifetime; }
 
-bool has_wm_state(Display* d, Xid w) {
+bool has_wm_state(Display*, Xid w) {
   auto it = g_has_wm_state.find(w);
   if (it != g_has_wm_state.end() && (it->second.has || still_no(it->second.learnt)))
     return it->second.has;
   if (g_has_wm_state.size() > 4096) g_has_wm_state.clear();
-  Atom actual = None;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  count_round_trip();
-  int status = XGetWindowProperty(d, w, atoms().wm_state, 0, 0, False, AnyPropertyType, &actual,
-                                  &format, &n, &left, &data);
-  if (data) XFree(data);
-  if (status != Success) return false;  // gone: do not remember
-  bool has = actual != None;
+  bool gone = false;
+  bool has = has_property(w, atoms().wm_state, &gone);
+  if (gone) return false;  // do not remember
   g_has_wm_state[w] = {has, Clock::now()};
   return has;
 }

@@ -4,9 +4,13 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/user/coords.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_property.h"
 
 namespace x11 {
 
@@ -14,35 +18,24 @@ namespace {
 std::vector<Monitor> g_monitors;
 bool g_known = false;
 
+// EWMH gives four CARDINALs (x, y, width, height) per desktop; the current desktop's
+// are used. Any client can set both properties to anything: the index is checked
+// against the count actually read, never computed from it.
+constexpr unsigned long kMaxDesktops = 1024;
+
 bool work_area(RECT* out) {
-  Display* d = display();
   const Atoms& a = atoms();
-  long desktop = 0;
-  Atom actual;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  count_round_trip();
-  if (XGetWindowProperty(d, root(), a.net_current_desktop, 0, 1, False, XA_CARDINAL, &actual,
-                         &format, &n, &left, &data) == Success &&
-      data) {
-    if (n == 1) desktop = reinterpret_cast<long*>(data)[0];
-    XFree(data);
-  }
-  data = nullptr;
-  count_round_trip();
-  if (XGetWindowProperty(d, root(), a.net_workarea, 0, 1024, False, XA_CARDINAL, &actual, &format,
-                         &n, &left, &data) != Success ||
-      !data)
+  Property p;
+  unsigned long desktop = 0;
+  if (read_property(root(), a.net_current_desktop, XA_CARDINAL, 32, 1, 1, &p)) desktop = p.items[0];
+  if (!read_property(root(), a.net_workarea, XA_CARDINAL, 32, 4, 4 * kMaxDesktops, &p))
     return false;
-  auto* v = reinterpret_cast<long*>(data);
-  bool ok = n >= 4;
-  if (ok) {
-    size_t i = (static_cast<size_t>(desktop) * 4 + 4 <= n) ? static_cast<size_t>(desktop) * 4 : 0;
-    *out = RECT{v[i], v[i + 1], v[i] + v[i + 2], v[i + 1] + v[i + 3]};
-  }
-  XFree(data);
-  return ok;
+  const unsigned long desktops = p.items.size() / 4;
+  const size_t i = desktop < desktops ? static_cast<size_t>(desktop) * 4 : 0;
+  // Positions as signed 32-bit values, sizes unsigned; in 64-bit longs no sum wraps.
+  const long x = static_cast<int32_t>(p.items[i]), y = static_cast<int32_t>(p.items[i + 1]);
+  *out = RECT{x, y, x + static_cast<long>(p.items[i + 2]), y + static_cast<long>(p.items[i + 3])};
+  return true;
 }
 }  // namespace
 
@@ -61,9 +54,14 @@ void refresh_monitors() {
     int n = 0;
     count_round_trip();
     XRRMonitorInfo* m = XRRGetMonitors(d, root(), True, &n);
+    // Any client can add a monitor (xrandr --setmonitor) anywhere: each is clipped to
+    // the root, and one with nothing left on the screen is dropped, so that placing a
+    // window on a monitor always places it on the screen.
     for (int i = 0; m && i < n; ++i) {
-      RECT r{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height};
-      g_monitors.push_back({r, r, m[i].primary != 0});
+      const long x = m[i].x, y = m[i].y;
+      RECT r = user::intersect(
+          RECT{x, y, x + std::max(0, m[i].width), y + std::max(0, m[i].height)}, screen_rect());
+      if (!user::is_empty(r)) g_monitors.push_back({r, r, m[i].primary != 0});
     }
     if (m) XRRFreeMonitors(m);
   }

@@ -1,14 +1,18 @@
 // PRIMARY and CLIPBOARD for the edit control: owning a selection and answering other
-// programs' requests for it (UTF8_STRING, STRING, TARGETS), and reading one that
-// another program owns. The selection owner is a hidden input-only window of ours.
+// programs' requests for it (UTF8_STRING, STRING, and TARGETS, TIMESTAMP and MULTIPLE
+// as the ICCCM asks of every owner), and reading one that another program owns. The
+// selection owner is a hidden input-only window of ours. Requests come from any
+// client: what they name is checked, and answering one costs a bounded amount of work.
 #include <X11/Xatom.h>
 #include <poll.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/user/native.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_property.h"
 
 namespace x11 {
 
@@ -17,6 +21,10 @@ namespace {
 Window g_owner = 0;
 std::string g_text[2];
 bool g_owned[2] = {false, false};
+Time g_time[2] = {CurrentTime, CurrentTime};  // when each was taken, for TIMESTAMP
+
+constexpr unsigned long kMaxText = 1ul << 22;  // bytes of another program's selection
+constexpr unsigned long kMaxPairs = 64;        // conversions of one MULTIPLE request
 
 Atom selection_atom(int which) { return which == 1 ? atoms().clipboard : XA_PRIMARY; }
 
@@ -74,33 +82,72 @@ bool convert(Display* d, Atom selection, Atom target, std::string* out, int time
     poll(&p, 1, 10);
   }
   if (ev.xselection.property == None) return false;
-  Atom actual;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  count_round_trip();
-  if (XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &actual, &format, &n, &left,
-                         &data) != Success)
+  Property p;
+  if (!read_property(w, prop, AnyPropertyType, 8, 0, kMaxText, &p, true) ||
+      (p.type != atoms().utf8_string && p.type != XA_STRING))
     return false;
-  bool ok = data && format == 8 && (actual == atoms().utf8_string || actual == XA_STRING);
-  if (ok) {
-    std::string raw(reinterpret_cast<char*>(data), n);
-    if (actual == XA_STRING) {  // Latin-1 to UTF-8
-      std::string u;
-      for (unsigned char c : raw) {
-        if (c < 0x80) {
-          u += static_cast<char>(c);
-        } else {
-          u += static_cast<char>(0xC0 | (c >> 6));
-          u += static_cast<char>(0x80 | (c & 0x3F));
-        }
+  std::string raw = std::move(p.bytes);
+  if (p.type == XA_STRING) {  // Latin-1 to UTF-8
+    std::string u;
+    for (unsigned char c : raw) {
+      if (c < 0x80) {
+        u += static_cast<char>(c);
+      } else {
+        u += static_cast<char>(0xC0 | (c >> 6));
+        u += static_cast<char>(0x80 | (c & 0x3F));
       }
-      raw.swap(u);
     }
-    *out = raw;
+    raw.swap(u);
   }
-  if (data) XFree(data);
-  return ok;
+  *out = raw;
+  return true;
+}
+
+// Writes `target` of selection `which` into `prop` on `requestor`; false for a target
+// we do not offer (or no property to write to).
+bool convert_to(int which, Window requestor, Atom target, Atom prop) {
+  Display* d = display();
+  const Atoms& a = atoms();
+  if (prop == None) return false;
+  if (target == a.targets) {
+    Atom list[] = {a.targets, a.multiple, a.timestamp, a.utf8_string, XA_STRING};
+    XChangeProperty(d, requestor, prop, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list), sizeof list / sizeof list[0]);
+  } else if (target == a.timestamp) {
+    long time = static_cast<long>(g_time[which]);  // Xlib's format 32 is long
+    XChangeProperty(d, requestor, prop, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&time), 1);
+  } else if (target == a.utf8_string || target == XA_STRING) {
+    std::string text = target == XA_STRING ? latin1(g_text[which]) : g_text[which];
+    XChangeProperty(d, requestor, prop, target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// MULTIPLE: the requestor's property holds (target, property) pairs; each is converted
+// in turn, and a target that cannot be (None, unknown, MULTIPLE itself, or a pair
+// without a property) is replaced by None in the list written back, as the ICCCM asks.
+bool convert_multiple(int which, Window requestor, Atom prop) {
+  const Atoms& a = atoms();
+  Property pairs;
+  if (prop == None ||
+      !read_property(requestor, prop, AnyPropertyType, 32, 2, 2 * kMaxPairs, &pairs) ||
+      (pairs.type != a.atom_pair && pairs.type != XA_ATOM) || pairs.items.size() % 2 != 0)
+    return false;
+  std::vector<long> result(pairs.items.begin(), pairs.items.end());
+  for (size_t i = 0; i < result.size(); i += 2) {
+    const Atom target = static_cast<Atom>(pairs.items[i]);
+    const Atom target_prop = static_cast<Atom>(pairs.items[i + 1]);
+    if (target == a.multiple || !convert_to(which, requestor, target, target_prop))
+      result[i] = None;
+  }
+  XChangeProperty(display(), requestor, prop, pairs.type, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(result.data()), static_cast<int>(result.size()));
+  return true;
 }
 
 }  // namespace
@@ -109,11 +156,13 @@ bool own_selection(int which, const std::string& utf8) {
   Display* d = display();
   if (!d || which < 0 || which > 1) return false;
   Window w = owner_window();
-  XSetSelectionOwner(d, selection_atom(which), w, last_event_time());
+  const Time time = last_event_time();
+  XSetSelectionOwner(d, selection_atom(which), w, time);
   count_round_trip();
   if (XGetSelectionOwner(d, selection_atom(which)) != w) return false;
   g_text[which] = utf8;
   g_owned[which] = true;
+  g_time[which] = time;
   return true;
 }
 
@@ -144,22 +193,17 @@ void handle_selection_request(const XSelectionRequestEvent& r) {
   // Obsolete clients give no property: the target names it then (ICCCM).
   Atom prop = r.property != None ? r.property : r.target;
   if (which >= 0 && g_owned[which] && r.owner == g_owner) {
-    const Atoms& a = atoms();
-    if (r.target == a.targets) {
-      Atom list[] = {a.targets, a.utf8_string, XA_STRING};
-      XChangeProperty(d, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(list), 3);
-      reply.property = prop;
-    } else if (r.target == a.utf8_string || r.target == XA_STRING) {
-      std::string text = r.target == XA_STRING ? latin1(g_text[which]) : g_text[which];
-      XChangeProperty(d, r.requestor, prop, r.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(text.data()),
-                      static_cast<int>(text.size()));
+    if (r.target == atoms().multiple) {
+      // Names its property itself: no obsolete form.
+      if (convert_multiple(which, r.requestor, r.property)) reply.property = r.property;
+    } else if (convert_to(which, r.requestor, r.target, prop)) {
       reply.property = prop;
     }
   }
+  // Errors for a requestor that is gone (or never was) are ignored by the error
+  // handler. No flush here: the pump flushes before it sleeps, so a flood of requests
+  // costs no system call each.
   XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  XFlush(d);
 }
 
 void handle_selection_clear(const XSelectionClearEvent& c) {

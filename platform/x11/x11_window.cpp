@@ -15,6 +15,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_property.h"
 
 namespace x11 {
 
@@ -74,36 +75,27 @@ void intern_atoms(Display* d) {
                          "TARGETS",
                          "CLIPBOARD",
                          "_TINCTRA_CONTROL_ID",
-                         "_TINCTRA_SELECTION"};
+                         "_TINCTRA_SELECTION",
+                         "TIMESTAMP",
+                         "MULTIPLE",
+                         "ATOM_PAIR"};
   constexpr int n = sizeof names / sizeof names[0];
   static_assert(sizeof(Atoms) == n * sizeof(Atom), "one name per atom");
   XInternAtoms(d, const_cast<char**>(names), n, False, reinterpret_cast<Atom*>(&g_atoms));
   count_round_trip();
 }
 
-bool read_window_property(Display* d, Window w, Atom prop, Atom type, Window* out) {
-  Atom actual;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  count_round_trip();
-  if (XGetWindowProperty(d, w, prop, 0, 1, False, type, &actual, &format, &n, &left, &data) !=
-          Success ||
-      !data) {
-    return false;
-  }
-  bool ok = n == 1 && format == 32;
-  if (ok) *out = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-  XFree(data);
-  return ok;
+bool read_window_property(Window w, Atom prop, Window* out) {
+  Property p;
+  if (!read_property(w, prop, XA_WINDOW, 32, 1, 1, &p)) return false;
+  *out = static_cast<Window>(p.items[0]);
+  return true;
 }
 
-void detect_window_manager(Display* d) {
+void detect_window_manager() {
   Window check = 0, check2 = 0;
-  g_wm = read_window_property(d, root(), g_atoms.net_supporting_wm_check, XA_WINDOW, &check) &&
-         check &&
-         read_window_property(d, check, g_atoms.net_supporting_wm_check, XA_WINDOW, &check2) &&
-         check2 == check;
+  g_wm = read_window_property(root(), g_atoms.net_supporting_wm_check, &check) && check &&
+         read_window_property(check, g_atoms.net_supporting_wm_check, &check2) && check2 == check;
 }
 
 void set_size_hints(Display* d, Window w, int x, int y, int width, int height, bool fixed) {
@@ -181,7 +173,7 @@ bool connect() {
   g_connected = true;
   take_startup_id();
   intern_atoms(d);
-  detect_window_manager(d);
+  detect_window_manager();
   XSelectInput(d, root(), PropertyChangeMask | StructureNotifyMask);
   int error_base;
   if (XRRQueryExtension(d, &g_randr_event, &error_base)) {
@@ -381,25 +373,12 @@ void set_transient_for(Xid w, Xid owner) {
 }
 
 bool read_frame_extents(Xid w, RECT* ext) {
-  Display* d = display();
-  Atom actual;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  count_round_trip();
-  if (XGetWindowProperty(d, w, g_atoms.net_frame_extents, 0, 4, False, XA_CARDINAL, &actual,
-                         &format, &n, &left, &data) != Success ||
-      !data) {
-    return false;
-  }
-  bool ok = n == 4 && format == 32;
-  if (ok) {
-    auto* v = reinterpret_cast<unsigned long*>(data);
-    *ext = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
-                static_cast<LONG>(v[3])};
-  }
-  XFree(data);
-  return ok;
+  Property p;  // left, right, top, bottom
+  if (!read_property(w, g_atoms.net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
+  const auto& v = p.items;
+  *ext = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
+              static_cast<LONG>(v[3])};
+  return true;
 }
 
 namespace {
@@ -472,20 +451,9 @@ bool start_keyboard_move(Xid w) {
 }
 
 bool is_iconic(Xid w) {
-  Display* d = display();
-  if (!d) return false;
-  Atom actual;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  count_round_trip();
-  if (XGetWindowProperty(d, w, g_atoms.wm_state, 0, 2, False, g_atoms.wm_state, &actual, &format,
-                         &n, &left, &data) != Success ||
-      !data)
-    return false;
-  bool iconic = n >= 1 && format == 32 && reinterpret_cast<unsigned long*>(data)[0] == IconicState;
-  XFree(data);
-  return iconic;
+  Property p;  // state, icon window
+  return read_property(w, g_atoms.wm_state, g_atoms.wm_state, 32, 1, 2, &p) &&
+         p.items[0] == IconicState;
 }
 
 bool client_rect_on_root(Xid w, RECT* rect) { return foreign_rect(w, rect); }

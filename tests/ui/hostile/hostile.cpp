@@ -78,6 +78,34 @@ void DeleteProperty(Display* dpy, Window w, const char* name) {
   XSync(dpy, False);
 }
 
+SavedProperty::SavedProperty(Display* dpy, Window w, const char* name)
+    : dpy_(dpy), w_(w), name_(Intern(dpy, name)) {
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy_, w_, name_, 0, 1 << 20, False, AnyPropertyType, &type_, &format_,
+                         &count_, &after, &data) == Success &&
+      data && type_ != None) {
+    const size_t unit = format_ == 32 ? sizeof(long) : format_ == 16 ? sizeof(short) : 1;
+    data_.assign(data, data + count_ * unit);
+  }
+  if (data) XFree(data);
+}
+
+SavedProperty::~SavedProperty() {
+  if (type_ == None) {
+    XDeleteProperty(dpy_, w_, name_);
+  } else {
+    XChangeProperty(dpy_, w_, name_, type_, format_, PropModeReplace, data_.data(),
+                    static_cast<int>(count_));
+  }
+  XSync(dpy_, False);
+}
+
+bool OnScreen(Display* dpy, const wintext::Rect& r) {
+  return r.x >= 0 && r.y >= 0 && r.x + r.width <= DisplayWidth(dpy, DefaultScreen(dpy)) &&
+         r.y + r.height <= DisplayHeight(dpy, DefaultScreen(dpy));
+}
+
 void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask) {
   XSendEvent(dpy, w, False, mask, &ev);
   XSync(dpy, False);

@@ -34,6 +34,28 @@ void SetProperty(Display* dpy, Window w, const char* name, const char* type, int
                  const std::vector<long>& values);
 void DeleteProperty(Display* dpy, Window w, const char* name);
 
+// A property as it was when this was made, put back when it goes (deleted again if it
+// did not exist): cases that spoil the root's or the manager's properties leave the
+// display as they found it.
+class SavedProperty {
+ public:
+  SavedProperty(Display* dpy, Window w, const char* name);
+  ~SavedProperty();
+  SavedProperty(const SavedProperty&) = delete;
+  SavedProperty& operator=(const SavedProperty&) = delete;
+
+ private:
+  Display* dpy_;
+  Window w_;
+  Atom name_, type_ = None;
+  int format_ = 0;
+  unsigned long count_ = 0;
+  std::vector<unsigned char> data_;  // as Xlib hands it: longs for format 32
+};
+
+// Whether the rectangle lies wholly on the root.
+bool OnScreen(Display* dpy, const wintext::Rect& r);
+
 // Sends `ev` with XSendEvent to `w` (the event's own window field is left as given);
 // the server marks it synthetic.
 void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask = NoEventMask);
