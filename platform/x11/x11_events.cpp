@@ -200,7 +200,7 @@ void on_configure(XEvent& e) {
   // The root is configured when the screen changes, and also when RandR monitors are
   // set (xrandr --setmonitor), which sends no RandR event of its own.
   if (e.xconfigure.window == root()) {
-    refresh_monitors();
+    monitors_changed();
     return;
   }
   if (top_level_of(e.xconfigure.window) == e.xconfigure.window &&
@@ -242,7 +242,7 @@ void on_property(XEvent& e) {
   note_event_time(p.time);
   const Atoms& a = atoms();
   if (p.window == root()) {
-    if (p.atom == a.net_workarea || p.atom == a.net_current_desktop) refresh_monitors();
+    if (p.atom == a.net_workarea || p.atom == a.net_current_desktop) monitors_changed();
     return;
   }
   if (p.atom == a.net_frame_extents) {
@@ -346,8 +346,13 @@ void dispatch_events() {
   Display* d = display();
   if (!d) return;
   int handled = 0;
+  bool answered = false;  // selection requests answered in this batch
+  bool drained = true;
   while (XPending(d) > 0) {
-    if (handled++ == kMaxEventsPerTurn) return;  // more next turn; not drained yet
+    if (handled++ == kMaxEventsPerTurn) {
+      drained = false;  // the rest next turn
+      break;
+    }
     XEvent e;
     XNextEvent(d, &e);
     if (is_synthetic_input(e) || is_unasked_keycode_zero(e)) continue;
@@ -358,12 +363,21 @@ void dispatch_events() {
     int base = randr_event_base();
     if (base >= 0 && (e.type == base + RRScreenChangeNotify || e.type == base + RRNotify)) {
       XRRUpdateConfiguration(&e);
-      refresh_monitors();
+      monitors_changed();
       continue;
     }
+    answered = answered || e.type == SelectionRequest;
     if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e);
   }
-  user::on_events_drained();
+  // Answers to other programs' selection requests are written without waiting; the
+  // server takes longer to carry them out than we take to write them. Waiting here for
+  // the server to catch up with one batch keeps our next reading from queueing behind
+  // the answers to a whole flood.
+  if (answered) {
+    count_round_trip();
+    XSync(d, False);
+  }
+  if (drained) user::on_events_drained();
 }
 
 }  // namespace x11

@@ -43,6 +43,10 @@ int randr_event_base();
 void handle_selection_request(const XSelectionRequestEvent& ev);
 void handle_selection_clear(const XSelectionClearEvent& ev);
 
+// The monitors or the work area changed: they are read again when next asked for, so
+// that a flood of changes costs no more than one read per use (x11_screen.cpp).
+void monitors_changed();
+
 bool read_frame_extents(Xid w, RECT* ext);  // _NET_FRAME_EXTENTS as left, top, right, bottom
 
 // Startup notification (x11_startup.cpp): the launch id is taken from the environment

@@ -78,6 +78,8 @@ void refresh_monitors() {
   }
 }
 
+void monitors_changed() { g_known = false; }
+
 const std::vector<Monitor>& monitors() {
   if (!g_known) refresh_monitors();
   return g_monitors;

@@ -3,6 +3,7 @@
 #include "hostile.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 
 #include <cstdint>
@@ -106,6 +107,18 @@ bool OnScreen(Display* dpy, const wintext::Rect& r) {
          r.y + r.height <= DisplayHeight(dpy, DefaultScreen(dpy));
 }
 
+bool RequestedFrame(e2e::Screen& screen, Window client, wintext::Rect* out) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!screen.FrameRect(client, out) ||
+      !XGetWMNormalHints(screen.dpy(), client, &hints, &supplied) ||
+      !(hints.flags & (USPosition | PPosition)))
+    return false;
+  out->x = hints.x;
+  out->y = hints.y;
+  return true;
+}
+
 void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask) {
   XSendEvent(dpy, w, False, mask, &ev);
   XSync(dpy, False);
@@ -145,8 +158,13 @@ bool HostileTest::ReadsPatch(int patch) {
   std::this_thread::sleep_for(50ms);
   screen_.Press(1);
   bool ok = true;
+  // Where the patches are now: some managers (icewm) move windows when the monitors
+  // change.
+  wintext::Rect at{patches_->x(), patches_->y(), 0, 0};
+  wintext::RootRect(dpy(), patches_->window(), &at);
   for (int i : {first, second}) {
-    screen_.Move(patches_->cx(i) - 32 + 8 * spot, patches_->cy() - 16 + 4 * spot);
+    screen_.Move(at.x + Patches::kSize * i + Patches::kSize / 2 - 32 + 8 * spot,
+                 at.y + Patches::kSize / 2 - 16 + 4 * spot);
     ok = ok && tinctra_->WaitText(wintext::kIdColor, kPatchDecimal[i]);
   }
   screen_.Release(1);

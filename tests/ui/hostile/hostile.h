@@ -56,6 +56,11 @@ class SavedProperty {
 // Whether the rectangle lies wholly on the root.
 bool OnScreen(Display* dpy, const wintext::Rect& r);
 
+// Where our top level `client` asked for its frame: the position of its size hints
+// (the frame's top-left on the root) with the size of the frame it has. Managers may
+// move a window themselves (icewm when the monitors change); this is Tinctra's choice.
+bool RequestedFrame(e2e::Screen& screen, Window client, wintext::Rect* out);
+
 // Sends `ev` with XSendEvent to `w` (the event's own window field is left as given);
 // the server marks it synthetic.
 void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask = NoEventMask);

@@ -38,7 +38,7 @@ TEST_F(MonitorsTest, MonitorsOffTheRootKeepTheDialogOnTheScreen) {
     }
     if (Start()) {
       wintext::Rect frame;
-      ASSERT_TRUE(screen_.FrameRect(tinctra().dialog(), &frame));
+      ASSERT_TRUE(RequestedFrame(screen_, tinctra().dialog(), &frame));
       EXPECT_TRUE(OnScreen(dpy(), frame)) << frame.x << "," << frame.y;
       ExpectHealthy();
       screen_.Key("Escape");

@@ -76,6 +76,7 @@ TEST_F(PropertiesTest, MalformedPropertiesOnOurDialog) {
       {"state in 8 bits", "WM_STATE", "WM_STATE", 8, {3}},
       {"state of no items", "WM_STATE", "WM_STATE", 32, {}},
       {"state 0xffffffff", "WM_STATE", "WM_STATE", 32, {0xFFFFFFFFl, 0xFFFFFFFFl}},
+      {"state iconic while shown", "WM_STATE", "WM_STATE", 32, {3 /* IconicState */, None}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
