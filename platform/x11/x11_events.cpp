@@ -122,6 +122,9 @@ void on_motion(XEvent& e) {
 }
 
 bool g_next_press_repeats = false;
+// The input method filtered an event since the last keycode-0 press (see
+// is_unasked_keycode_zero).
+bool g_im_filtered = false;
 
 void on_key(XEvent& e) {
   Display* d = display();
@@ -159,7 +162,15 @@ void on_key(XEvent& e) {
     char buf[64];
     KeySym sym;
     int n = 0;
+    const bool had_ic = input_context(top_level_of(k.window)) != nullptr;
     XIC ic = key_input_context(top_level_of(k.window), k.window);
+    // The input method opens at the first key, after that key passed the filter in
+    // dispatch_events: it sees the key now, or a dead key pressed first would compose
+    // nothing.
+    if (ic && !had_ic && XFilterEvent(&e, None)) {
+      g_im_filtered = true;
+      return;
+    }
     if (ic) {
       Status status;
       n = Xutf8LookupString(ic, &k, buf, sizeof buf - 1, &sym, &status);
@@ -319,7 +330,6 @@ bool is_synthetic_input(const XEvent& e) {
 // filtered the keys that made the text. Looking one up when the input method has
 // nothing to deliver crashes inside Xlib's lookup, so keycode 0 is taken only after
 // the input method has filtered an event.
-bool g_im_filtered = false;
 
 bool is_unasked_keycode_zero(const XEvent& e) {
   if ((e.type != KeyPress && e.type != KeyRelease) || e.xkey.keycode != 0) return false;

@@ -146,6 +146,41 @@ TEST_F(ControlsTest, StaticPassesPressesThroughUnlessNotify) {
   EXPECT_EQ(rec.commands(IDC_PLAIN, STN_CLICKED), 0);
 }
 
+// A dead key and a letter make one character in an editable edit: the input method
+// hands the composed text over as a key event of keycode 0, which is taken only when
+// the input method put it back itself (one from another client is refused).
+TEST_F(ControlsTest, ComposedTextReachesTheEdit) {
+  setenv("LC_ALL", "C.UTF-8", 1);  // before the first connection: the locale's Compose
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_RW)), TRUE);
+  // A keycode of no key made dead_acute for the test.
+  Display* d = x.display();
+  int min = 0, max = 0, per = 0;
+  XDisplayKeycodes(d, &min, &max);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+  int spare = 0;
+  for (int k = max; k >= min && !spare; --k) {
+    bool empty = true;
+    for (int i = 0; i < per; ++i) empty = empty && map[(k - min) * per + i] == NoSymbol;
+    if (empty) spare = k;
+  }
+  XFree(map);
+  ASSERT_NE(spare, 0);
+  KeySym dead = XStringToKeysym("dead_acute");
+  XChangeKeyboardMapping(d, spare, 1, &dead, 1);
+  XSync(d, False);
+  uitest::settle(dlg);
+  // The dead key is the first key the dialog gets: the one that opens the input method.
+  x.key(dead, true);
+  x.key(dead, false);
+  x.tap(XK_e);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return text(IDC_RW) == "\xC3\xA9"; })) << text(IDC_RW);
+  KeySym none = NoSymbol;
+  XChangeKeyboardMapping(d, spare, 1, &none, 1);
+  XSync(d, False);
+}
+
 TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   ASSERT_TRUE(open(IDD_SAMPLE));
   ASSERT_TRUE(uitest::wait_active(dlg));
