@@ -143,7 +143,18 @@ void HostileTest::TearDown() {
 bool HostileTest::Start(std::vector<std::string> args) {
   tinctra_ = std::make_unique<Tinctra>(screen_, std::move(args));
   EXPECT_TRUE(tinctra_->started());
-  return tinctra_->started();
+  if (!tinctra_->started()) return false;
+  // Presses aim at where the probe icon is: wait until the manager has finished placing
+  // the dialog (under load it may still move it after the first map).
+  wintext::Rect before = tinctra_->Rect(wintext::kIdProbe);
+  Eventually([&] {
+    std::this_thread::sleep_for(100ms);
+    const wintext::Rect now = tinctra_->Rect(wintext::kIdProbe);
+    const bool still = now.x == before.x && now.y == before.y && now.width > 0;
+    before = now;
+    return still;
+  });
+  return true;
 }
 
 bool HostileTest::ReadsPatch(int patch) {
