@@ -62,6 +62,30 @@ TEST_F(PropertiesTest, MalformedRootProperties) {
   }
 }
 
+// What the probe may look at on another program's window, spoilt: the patches still
+// read right through every case.
+TEST_F(PropertiesTest, MalformedPropertiesOnAnotherWindow) {
+  ASSERT_TRUE(Start());
+  const PropertyCase cases[] = {
+      {"state in 8 bits", "WM_STATE", "WM_STATE", 8, {1}},
+      {"state of 100000 items", "WM_STATE", "WM_STATE", 32, Many(100000, 1)},
+      {"state of another type", "WM_STATE", "STRING", 8, {'x'}},
+      {"extents all ones", "_NET_FRAME_EXTENTS", "CARDINAL", 32, Many(4, 0xFFFFFFFFl)},
+      {"extents in 16 bits", "_NET_FRAME_EXTENTS", "CARDINAL", 16, {1, 2, 3, 4}},
+      {"name not UTF-8", "_NET_WM_NAME", "UTF8_STRING", 8, {0xC3, 0x28, 0xFF, 0}},
+  };
+  const Window other = patches_->window();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SavedProperty saved(dpy(), other, c.name);
+    SetProperty(dpy(), other, c.name, c.type, c.format, c.values);
+    ExpectHealthy();
+  }
+  SavedProperty saved(dpy(), other, "WM_STATE");
+  DeleteProperty(dpy(), other, "WM_STATE");
+  ExpectHealthy();
+}
+
 // Only a window manager sets these on our dialog, but anyone can: the About box,
 // placed by the dialog's frame, still opens on the screen.
 TEST_F(PropertiesTest, MalformedPropertiesOnOurDialog) {
