@@ -82,7 +82,13 @@ wmclass=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
 out=$("$xsession" -- sh -c '
   gio launch "$1" || exit 1
-  win=$(timeout 30 xdotool search --sync --onlyvisible --class "^$2\$" | head -1)
+  # Polled: xdotool --sync ends on a window that vanishes while it walks the tree.
+  win=
+  for _ in $(seq 300); do
+    win=$(xdotool search --onlyvisible --class "^$2\$" 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
   [ -n "$win" ] || exit 1
   # The dialog names itself before it sets its icon: wait for the icon too.
   for _ in $(seq 100); do

@@ -33,7 +33,14 @@ fi
 "$tinctra" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait 2>/dev/null' EXIT
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tinctra$' | head -1)
+# Polled rather than with --sync: xdotool ends on the first window that vanishes while
+# it walks the tree, and Tinctra makes and destroys a throwaway window as it starts.
+dialog=
+for _ in $(seq 300); do
+  dialog=$(xdotool search --onlyvisible --name '^Tinctra$' 2>/dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
 [ -n "$dialog" ] || { echo "FAIL no Tinctra dialog"; exit 1; }
 # Every control of the dialog: the X windows below it that publish a control id.
 controls=$(xwininfo -children -id "$dialog" | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' |
