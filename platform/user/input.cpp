@@ -139,10 +139,19 @@ void on_pointer(const PointerInput& in) {
       return;
     }
     // Outside the window the button went down in (X keeps reporting there until the
-    // release): Windows would give these to whatever lies beneath.
+    // release): Windows would give these to whatever lies beneath. Unless the capture
+    // is taken first: where a mouse message goes is judged when it is read, and the
+    // press this release follows may be waiting in the queue, its handler about to take
+    // the capture (a burst of press, move and release is read from X in one go). Queued
+    // as if captured, the move or release goes to the captor then, and is dropped when
+    // there is none (reroute_queued_mouse).
     target = hit_test(top, screen);
+    if (!target && in.kind != PointerInput::kPress) {
+      target = ev->hwnd;
+      captured_over = top->hwnd;
+    }
     if (!target) return;
-    if (in.kind != PointerInput::kRelease) {
+    if (in.kind != PointerInput::kRelease && !captured_over) {
       UINT trigger = in.kind == PointerInput::kMotion ? WM_MOUSEMOVE
                                                       : button_message(in.button, in.kind, false);
       SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
@@ -207,10 +216,17 @@ void note_server_buttons(unsigned mouse_keys, int root_x, int root_y) {
 // The capture is judged when a mouse message is read, not when X reported the event:
 // a handler that releases the capture sends the presses queued behind its release to
 // the window under the pointer (X delivered them to our grab window meanwhile), and
-// one that takes it gets the moves already queued.
+// one that takes it gets the moves already queued. Behind a press still waiting, no
+// message is dropped: the press's handler may yet take the capture for them.
 void reroute_queued_mouse() {
   HWND captor = GetCapture();
-  queue().reroute_mouse([captor](MSG& m, HWND& captured_over) {
+  bool press_waiting = false;
+  queue().reroute_mouse([captor, &press_waiting](MSG& m, HWND& captured_over) {
+    const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN ||
+                       m.message == WM_MBUTTONDOWN || m.message == WM_LBUTTONDBLCLK ||
+                       m.message == WM_RBUTTONDBLCLK || m.message == WM_MBUTTONDBLCLK;
+    const bool behind_press = press_waiting;
+    if (press) press_waiting = true;
     HWND target;
     if (captor) {
       if (captured_over && m.hwnd == captor) return true;
@@ -221,7 +237,8 @@ void reroute_queued_mouse() {
       Window* top = window(captured_over);
       if (!top || !top->enabled_bit()) return false;
       target = hit_test(top, m.pt);
-      if (!target) return false;  // the point was another program's
+      // Outside: the point was another program's.
+      if (!target) return behind_press;
       captured_over = nullptr;
     }
     Window* t = window(target);

@@ -131,6 +131,25 @@ void Screen::Click(int x, int y, unsigned button) {
   Release(button);
 }
 
+void Screen::Burst(const std::vector<Input>& inputs) {
+  for (const Input& in : inputs) {
+    if (in.kind == Input::kMove) {
+      XTestFakeMotionEvent(dpy_, -1, in.x, in.y, CurrentTime);
+    } else {
+      XTestFakeButtonEvent(dpy_, in.button, in.kind == Input::kPress, CurrentTime);
+    }
+  }
+  XSync(dpy_, False);
+}
+
+bool Screen::PointerGrabbed() {
+  int r = XGrabPointer(dpy_, DefaultRootWindow(dpy_), False, ButtonPressMask, GrabModeAsync,
+                       GrabModeAsync, None, None, CurrentTime);
+  if (r == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
+  XSync(dpy_, False);
+  return r == AlreadyGrabbed;
+}
+
 void Screen::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
   auto code = [&](const std::string& name) {
     KeySym sym = XStringToKeysym(name.c_str());

@@ -77,6 +77,20 @@ class Screen {
   void Press(unsigned button = 1);
   void Release(unsigned button = 1);
   void Click(int x, int y, unsigned button = 1);
+  // One XTest event of a burst: a move to x, y, or a press or release of `button`.
+  struct Input {
+    enum Kind { kMove, kPress, kRelease } kind;
+    int x = 0, y = 0;
+    unsigned button = 1;
+  };
+  static Input MoveTo(int x, int y) { return {Input::kMove, x, y, 1}; }
+  static Input Down(unsigned button = 1) { return {Input::kPress, 0, 0, button}; }
+  static Input Up(unsigned button = 1) { return {Input::kRelease, 0, 0, button}; }
+  // Sends the inputs in one request buffer, with no pause or round trip between them,
+  // so that they reach the server, and Tinctra, together, as a script gives them.
+  void Burst(const std::vector<Input>& inputs);
+  // Whether some client holds an active pointer grab: ours fails while it does.
+  bool PointerGrabbed();
   // A key by keysym name ("Escape", "Tab", "F4", "space"), with modifiers pressed
   // around it ("Alt_L", "Shift_L", ...).
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});

@@ -576,6 +576,51 @@ TEST_F(ProgramTest, QuickReleaseTakesNoReading) {
   EXPECT_EQ(t.Text(kIdPosition), "");
 }
 
+// Press, moves and release sent together, as a script or a quick hand gives them: the
+// release ends the probe wherever it lands and however the events fall into Tinctra's
+// reads, no grab is left behind, and a release so quick takes no reading. Each burst
+// runs many times, so that a fault that strikes one run in two cannot pass.
+TEST_F(ProgramTest, BurstOfPressMoveReleaseEndsTheProbe) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 100, 650);
+  ASSERT_TRUE(patches.started());
+  auto probe = t.Rect(kIdProbe);
+  auto radix = t.Rect(kIdRadix);
+  auto dialog = t.DialogRect();
+  const int px = probe.centre_x(), py = probe.centre_y();
+  const int ox = dialog.x + dialog.width + 150, oy = dialog.y + 40;  // the desktop
+  using S = Screen;
+  const struct {
+    const char* what;
+    std::vector<S::Input> burst;
+  } cases[] = {
+      {"press, release", {S::MoveTo(px, py), S::Down(), S::Up()}},
+      {"press, move off, release", {S::MoveTo(px, py), S::Down(), S::MoveTo(ox, oy), S::Up()}},
+      {"press, move over another program, release",
+       {S::MoveTo(px, py), S::Down(), S::MoveTo(patches.cx(1), patches.cy()), S::Up(),
+        S::MoveTo(ox, oy)}},
+      {"press, moves over the dialog and off, release",
+       {S::MoveTo(px, py), S::Down(), S::MoveTo(px + 40, py - 30), S::MoveTo(ox, oy),
+        S::MoveTo(ox + 5, oy + 5), S::Up()}},
+  };
+  bool decimal = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int run = 0; run < 12; ++run) {
+      SCOPED_TRACE(run);
+      screen_.Burst(c.burst);
+      // A click on the radix button after it: once its caption changes, the burst has
+      // been handled. A probe left running would take the click itself.
+      screen_.Burst({S::MoveTo(radix.centre_x(), radix.centre_y()), S::Down(), S::Up()});
+      decimal = !decimal;
+      ASSERT_TRUE(t.WaitText(kIdRadix, decimal ? "RGB(10)" : "RGB(16)"));
+      EXPECT_FALSE(screen_.PointerGrabbed());
+      ASSERT_EQ(t.Text(kIdPosition), "");
+    }
+  }
+}
+
 TEST_F(ProgramTest, PressElsewhereStartsNothing) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started());
