@@ -62,6 +62,29 @@ void note_buttons(unsigned keys) {
   g_keys[VK_MBUTTON] = keys & MK_MBUTTON;
 }
 
+// X reports a pointer event relative to the window it is reported on as well as to
+// the root, and our children sit where we put them: so each event says where its
+// top-level's client area is on the root. A window manager may move the frame without
+// telling us (no ConfigureNotify, real or synthetic); when the event disagrees with
+// what we hold, the server is asked afresh, before the event is hit-tested, so that a
+// press reaches the control shown under the pointer.
+void follow_reported_position(Window* ev, const PointerInput& in) {
+  Window* top = window(top_level_of(ev->hwnd));
+  if (!top || !top->xid) return;
+  POINT in_top{0, 0};  // the event window's origin in the top-level's client area
+  for (Window* w = ev; w && w != top; w = window(w->parent)) {
+    if (!w->is_child()) return;
+    in_top.x += w->rect.left;
+    in_top.y += w->rect.top;
+  }
+  POINT off = root_offset();
+  POINT stored = client_origin_on_screen(top);
+  if (in.root_x - in.x - in_top.x - off.x == stored.x &&
+      in.root_y - in.y - in_top.y - off.y == stored.y)
+    return;
+  on_configure(top->xid);
+}
+
 }  // namespace
 
 void input_forget_window(HWND h) {
@@ -78,6 +101,7 @@ void release_capture_of(HWND h) {
 }
 
 void on_pointer(const PointerInput& in) {
+  if (Window* w = window_by_xid(in.window)) follow_reported_position(w, in);
   POINT off = root_offset();
   POINT screen{in.root_x - off.x, in.root_y - off.y};
   note_pointer(screen);
@@ -199,11 +223,14 @@ void note_server_buttons(unsigned mouse_keys, int root_x, int root_y) {
   if (x11::events_pending()) return;
   Window* c = window(g_capture);
   if (!c) return;
+  // Relative to the captor as we hold it: a query says nothing of where our window is.
+  POINT off = root_offset();
+  POINT o = client_origin_on_screen(c);
   PointerInput in{PointerInput::kMotion,
                   c->xid,
                   0,
-                  0,
-                  0,
+                  static_cast<int>(root_x - off.x - o.x),
+                  static_cast<int>(root_y - off.y - o.y),
                   root_x,
                   root_y,
                   mouse_keys & (buttons | MK_SHIFT | MK_CONTROL),

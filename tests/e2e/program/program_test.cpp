@@ -621,6 +621,52 @@ TEST_F(ProgramTest, BurstOfPressMoveReleaseEndsTheProbe) {
   }
 }
 
+// The window manager's frame around `client`: its ancestor that is a child of the root.
+Window OutermostFrame(Display* dpy, Window client) {
+  Window w = client;
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (!parent || parent == root) return w;
+    w = parent;
+  }
+}
+
+// Some managers move the frame without telling the client, by no ConfigureNotify real
+// or synthetic. Here the test moves the manager's frame itself, which tells Tinctra
+// nothing: a click and a probe must still reach the controls where they are shown.
+TEST_F(ProgramTest, ControlsWorkWhereShownAfterASilentMoveOfTheFrame) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Display* dpy = screen_.dpy();
+  Window frame = OutermostFrame(dpy, t.dialog());
+  ASSERT_TRUE(frame);
+  XWindowAttributes a;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, frame, &a));
+  auto before = t.DialogRect();
+  const int dx = 260, dy = 140;
+  // Override-redirect, so that the move is not handed to the manager as a request.
+  XSetWindowAttributes change{};
+  change.override_redirect = True;
+  XChangeWindowAttributes(dpy, frame, CWOverrideRedirect, &change);
+  XMoveWindow(dpy, frame, a.x + dx, a.y + dy);
+  XSync(dpy, False);
+  ASSERT_TRUE(Eventually([&] { return t.DialogRect().x == before.x + dx; }));
+  ASSERT_EQ(t.DialogRect().y, before.y + dy);
+  std::this_thread::sleep_for(200ms);  // the move's exposures painted
+  auto radix = t.Rect(kIdRadix);
+  screen_.Click(radix.centre_x(), radix.centre_y());
+  EXPECT_TRUE(t.WaitText(kIdRadix, "RGB(16)"));
+  t.StartProbe();
+  auto dialog = t.DialogRect();
+  const int x = dialog.x + dialog.width + 100, y = dialog.y + 30;
+  screen_.Move(x, y);
+  EXPECT_TRUE(WaitReadingAt(t, x, y));
+  screen_.Release(1);
+}
+
 TEST_F(ProgramTest, PressElsewhereStartsNothing) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started());
