@@ -31,6 +31,8 @@ bool start_keyboard_move(HWND hwnd);
 enum Selection { kPrimary = 0, kClipboard = 1 };
 bool set_selection_text(Selection which, const std::string& utf8);
 bool get_selection_text(Selection which, std::string* utf8, int timeout_ms = 1000);
+// Whether some program holds the selection, so that there may be something to paste.
+bool selection_available(Selection which);
 
 // Shows the system menu of a top-level window for DefWindowProc's SC_KEYMENU (Alt+Space);
 // the menus register it.

@@ -5,10 +5,13 @@
 // selects and copies. Selecting with the mouse or Shift+arrows puts the selection on the
 // X PRIMARY selection, Ctrl+C (and WM_COPY) on CLIPBOARD, so that a reading can be
 // pasted into any other program. The caret exists only while the edit has the focus.
+// A right click opens the edit's own menu (edit_menu.h); one step of typing, cutting,
+// pasting or deleting can be undone, and undone again.
 #include <algorithm>
 
 #include "platform/api/extensions.h"
 #include "platform/controls/control_common.h"
+#include "platform/controls/edit_menu.h"
 #include "platform/controls/edit_text.h"
 #include "platform/controls/painter.h"
 #include "platform/user/utf8.h"
@@ -27,6 +30,8 @@ struct EditState {
   bool focused = false;
   bool tracking = false;  // selecting with the mouse
   bool caret_made = false;
+  EditText undo;  // the text before the last change the user made
+  bool can_undo = false;
 };
 
 DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
@@ -150,9 +155,11 @@ void changed_view(HWND hwnd, EditState* s) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-// After the user changed the text: the window keeps the text others read, the parent
-// hears of it.
-void text_edited(HWND hwnd, EditState* s) {
+// After the user changed the text (from `before`, which Undo brings back): the window
+// keeps the text others read, the parent hears of it.
+void text_edited(HWND hwnd, EditState* s, const EditText& before) {
+  s->undo = before;
+  s->can_undo = true;
   DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s->model.text().c_str()));
   changed_view(hwnd, s);
   notify_parent(hwnd, EN_UPDATE);
@@ -174,7 +181,7 @@ bool insert_text(HWND hwnd, EditState* s, const std::string& text) {
       return false;
     }
   }
-  text_edited(hwnd, s);
+  text_edited(hwnd, s, before);
   return true;
 }
 
@@ -200,7 +207,16 @@ void paste(HWND hwnd, EditState* s) {
 void cut(HWND hwnd, EditState* s) {
   if (read_only(hwnd) || !enabled(hwnd) || !s->model.has_selection()) return;
   copy(hwnd, s);
-  if (s->model.erase_selection()) text_edited(hwnd, s);
+  EditText before = s->model;
+  if (s->model.erase_selection()) text_edited(hwnd, s, before);
+}
+
+// Undo swaps the text with the one before the last change, so a second Undo redoes.
+void undo(HWND hwnd, EditState* s) {
+  if (read_only(hwnd) || !s->can_undo) return;
+  EditText before = s->model;
+  s->model = s->undo;
+  text_edited(hwnd, s, before);
 }
 
 void paint(HWND hwnd, EditState* s) {
@@ -310,8 +326,9 @@ bool key_down(HWND hwnd, EditState* s, WPARAM vk) {
     case VK_DELETE:
       if (shift) {
         cut(hwnd, s);
-      } else if (!read_only(hwnd) && s->model.erase_forward()) {
-        text_edited(hwnd, s);
+      } else if (!read_only(hwnd)) {
+        EditText before = s->model;
+        if (s->model.erase_forward()) text_edited(hwnd, s, before);
       }
       return true;
     case VK_INSERT:
@@ -340,7 +357,13 @@ void on_char(HWND hwnd, EditState* s, WPARAM ch) {
       cut(hwnd, s);
       return;
     case 0x08:  // Backspace
-      if (!read_only(hwnd) && s->model.erase_back()) text_edited(hwnd, s);
+      if (!read_only(hwnd)) {
+        EditText before = s->model;
+        if (s->model.erase_back()) text_edited(hwnd, s, before);
+      }
+      return;
+    case 0x1A:  // Ctrl+Z
+      undo(hwnd, s);
       return;
     default:
       break;
@@ -353,6 +376,49 @@ void on_char(HWND hwnd, EditState* s, WPARAM ch) {
   std::string typed;
   user::append_utf8(typed, static_cast<uint32_t>(ch));
   insert_text(hwnd, s, typed);
+}
+
+// The edit's menu at screen point `at` (or, from the keyboard, at the middle of the
+// edit). An edit whose parent moves the focus on at once (the dialog's swatch) opens
+// none, so that nothing reaches it that typing could not.
+void context_menu(HWND hwnd, EditState* s, LPARAM at_lparam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (GetFocus() != hwnd) return;
+  POINT at{GET_X_LPARAM(at_lparam), GET_Y_LPARAM(at_lparam)};
+  if (at_lparam == -1) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    at = {rc.right / 2, rc.bottom / 2};
+    ClientToScreen(hwnd, &at);
+  }
+  EditMenuState state;
+  state.read_only = read_only(hwnd);
+  state.password = (style_of(hwnd) & ES_PASSWORD) != 0;
+  state.can_undo = s->can_undo;
+  state.clipboard = tinctra::selection_available(tinctra::kClipboard);
+  state.length = s->model.char_count();
+  state.sel_start = s->model.char_index(s->model.sel_start());
+  state.sel_end = s->model.char_index(s->model.sel_end());
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  for (const EditMenuItem& item : edit_menu_items(state)) {
+    if (!item.command) {
+      AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenu(menu, MF_STRING | (item.enabled ? 0 : MF_GRAYED), item.command, item.text);
+    }
+  }
+  UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0,
+                                                  GetAncestor(hwnd, GA_ROOT), nullptr));
+  DestroyMenu(menu);
+  if (!command || !IsWindow(hwnd)) return;
+  if (command == EM_SETSEL) {
+    s->model.select_all();
+    changed_view(hwnd, s);
+    offer_primary(s);
+  } else {
+    SendMessage(hwnd, command, 0, 0);
+  }
 }
 
 }  // namespace
@@ -394,6 +460,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
       const char* text = reinterpret_cast<const char*>(lParam);
       s->model.set_text(text ? text : "");
+      s->can_undo = false;  // a program's text is no edit of the user's
       s->first_visible = 0;
       changed_view(hwnd, s);
       notify_parent(hwnd, EN_UPDATE);
@@ -464,7 +531,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       paste(hwnd, s);
       return 0;
     case WM_CLEAR:
-      if (!read_only(hwnd) && s->model.erase_selection()) text_edited(hwnd, s);
+      if (!read_only(hwnd)) {
+        EditText before = s->model;
+        if (s->model.erase_selection()) text_edited(hwnd, s, before);
+      }
+      return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+      undo(hwnd, s);
+      return s->can_undo ? TRUE : FALSE;
+    case EM_CANUNDO:
+      return s->can_undo ? TRUE : FALSE;
+    case WM_CONTEXTMENU:
+      context_menu(hwnd, s, lParam);
       return 0;
     case EM_GETSEL: {
       DWORD start = static_cast<DWORD>(s->model.char_index(s->model.sel_start()));

@@ -114,6 +114,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           return 0;
       }
       return 0;
+    case WM_RBUTTONUP:
+      // A right click asks the window for its context menu, unless a window holds the
+      // capture: a drag in progress (a probe) opens no menu, whichever button is
+      // clicked, as a captured window on Windows shows none.
+      if (!GetCapture()) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &at);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(at.x, at.y));
+      }
+      return 0;
+    case WM_CONTEXTMENU:
+      // A child without a menu of its own hands the request to its parent.
+      if (w->is_child()) SendMessage(w->parent, WM_CONTEXTMENU, wParam, lParam);
+      return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
         SendMessage(user::top_level_of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -467,12 +467,9 @@ LRESULT dialog_default(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (back) SetFocus(back);
       return 0;
     }
-    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU:
       // A right click on the dialog's own surface opens its system menu: the window
       // manager owns the title bar, so this is where our menu is reachable by mouse.
-      if (GetWindowLong(dlg, GWL_STYLE) & WS_SYSMENU) user::show_system_menu(dlg);
-      return 0;
-    case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == dlg && (GetWindowLong(dlg, GWL_STYLE) & WS_SYSMENU))
         user::show_system_menu(dlg);
       return 0;

@@ -75,6 +75,8 @@ bool get_selection_text(Selection which, std::string* utf8, int timeout_ms) {
   return utf8 && x11::connect() && x11::read_selection(which, utf8, timeout_ms);
 }
 
+bool selection_available(Selection which) { return x11::connect() && x11::selection_owned(which); }
+
 bool display_unavailable() { return x11::connect_failed(); }
 
 unsigned long long x_round_trips() { return x11::round_trips(); }

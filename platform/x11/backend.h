@@ -110,5 +110,6 @@ void flush();
 // which: 0 PRIMARY, 1 CLIPBOARD.
 bool own_selection(int which, const std::string& utf8);
 bool read_selection(int which, std::string* utf8, int timeout_ms);
+bool selection_owned(int which);  // some program (or we) holds it
 
 }  // namespace x11

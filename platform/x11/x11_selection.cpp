@@ -180,6 +180,14 @@ bool read_selection(int which, std::string* utf8, int timeout_ms) {
          convert(d, sel, XA_STRING, utf8, timeout_ms);
 }
 
+bool selection_owned(int which) {
+  Display* d = display();
+  if (!d || which < 0 || which > 1) return false;
+  if (g_owned[which]) return true;
+  count_round_trip();
+  return XGetSelectionOwner(d, selection_atom(which)) != None;
+}
+
 void handle_selection_request(const XSelectionRequestEvent& r) {
   Display* d = display();
   XSelectionEvent reply{};

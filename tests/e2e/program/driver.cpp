@@ -150,6 +150,34 @@ bool Screen::PointerGrabbed() {
   return r == AlreadyGrabbed;
 }
 
+std::optional<std::string> Screen::Clipboard() {
+  Atom clipboard = XInternAtom(dpy_, "CLIPBOARD", False);
+  Atom utf8 = XInternAtom(dpy_, "UTF8_STRING", False);
+  Atom into = XInternAtom(dpy_, "_TEST_CLIPBOARD", False);
+  if (XGetSelectionOwner(dpy_, clipboard) == None) return std::nullopt;
+  Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(dpy_, clipboard, utf8, into, w, CurrentTime);
+  XFlush(dpy_);
+  std::optional<std::string> text;
+  XEvent e;
+  bool answered =
+      Eventually([&] { return XCheckTypedWindowEvent(dpy_, w, SelectionNotify, &e) == True; }, 5s);
+  if (answered && e.xselection.property == into) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy_, w, into, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 8)
+      text = std::string(reinterpret_cast<char*>(data), n);
+    if (data) XFree(data);
+  }
+  XDestroyWindow(dpy_, w);
+  XSync(dpy_, False);
+  return text;
+}
+
 void Screen::Key(const std::string& keysym, const std::vector<std::string>& modifiers) {
   auto code = [&](const std::string& name) {
     KeySym sym = XStringToKeysym(name.c_str());

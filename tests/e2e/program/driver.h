@@ -91,6 +91,9 @@ class Screen {
   void Burst(const std::vector<Input>& inputs);
   // Whether some client holds an active pointer grab: ours fails while it does.
   bool PointerGrabbed();
+  // The CLIPBOARD's text as its owner gives it (UTF8_STRING); nothing when nobody owns
+  // it or the owner does not answer.
+  std::optional<std::string> Clipboard();
   // A key by keysym name ("Escape", "Tab", "F4", "space"), with modifiers pressed
   // around it ("Alt_L", "Shift_L", ...).
   void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});

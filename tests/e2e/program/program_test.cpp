@@ -13,6 +13,7 @@
 
 // After driver.h, which brings in Xlib.
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace e2e {
 namespace {
@@ -697,6 +698,103 @@ TEST_F(ProgramTest, PressElsewhereStartsNothing) {
     EXPECT_EQ(t.Text(kIdRadix), "RGB(10)");
     ASSERT_TRUE(t.process().Running());
   }
+}
+
+// ---------------------------------------------------------------- right button
+
+// Whether one of our popup menus is shown: an override-redirect top level of ours.
+bool AnyPopupMenu(Display* dpy) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  bool found = false;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes a;
+    XClassHint hint{};
+    if (!XGetWindowAttributes(dpy, children[i], &a) || !a.override_redirect ||
+        a.map_state != IsViewable || !XGetClassHint(dpy, children[i], &hint))
+      continue;
+    found = hint.res_class && std::string(hint.res_class) == "Tinctra";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// While the probe holds the capture the right button opens nothing, wherever it is
+// clicked, and the left button's release still ends the probe.
+TEST_F(ProgramTest, RightClickDuringAProbeOpensNothing) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  auto dialog = t.DialogRect();
+  auto radix = t.Rect(kIdRadix);
+  const struct {
+    const char* what;
+    int x, y;
+  } places[] = {
+      {"desktop", dialog.x + dialog.width + 120, dialog.y + 60},
+      {"dialog surface", dialog.x + 2, dialog.y + dialog.height - 2},
+      {"colour edit", t.Rect(kIdColor).centre_x(), t.Rect(kIdColor).centre_y()},
+  };
+  bool decimal = true;
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.what);
+    t.StartProbe();
+    screen_.Move(p.x, p.y);
+    ASSERT_TRUE(WaitReadingAt(t, p.x, p.y));
+    screen_.Press(3);
+    screen_.Release(3);
+    screen_.Release(1);
+    // The click on the radix button is the dialog's: a menu would have taken it.
+    screen_.Click(radix.centre_x(), radix.centre_y());
+    decimal = !decimal;
+    ASSERT_TRUE(t.WaitText(kIdRadix, decimal ? "RGB(10)" : "RGB(16)"));
+    EXPECT_FALSE(AnyPopupMenu(screen_.dpy()));
+    EXPECT_EQ(t.Text(kIdPosition), PositionOf(p.x, p.y));  // the probe is over
+  }
+}
+
+// Outside a probe the right button opens the edit's own menu on a read-only edit, so
+// that a reading can be copied with the mouse, and the system menu on the dialog's
+// surface.
+TEST_F(ProgramTest, RightClickOpensTheEditsMenuAndTheSystemMenu) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 100, 650);
+  ASSERT_TRUE(patches.started());
+  t.StartProbe();
+  screen_.Move(patches.cx(3), patches.cy());
+  ASSERT_TRUE(t.WaitText(kIdColor, kPatchCases[3].decimal));
+  screen_.Release(1);
+  // The swatch hands the focus on and opens no menu: the colour edit's opens at the
+  // next click, which a menu open already would have taken.
+  auto swatch = t.Rect(kIdSwatch);
+  screen_.Click(swatch.centre_x(), swatch.centre_y(), 3);
+  auto colour = t.Rect(kIdColor);
+  const char kEditMenu[] =
+      "元に戻す(&U)\n\n切り取り(&T)\nコピー(&C)\n貼り付け(&P)\n削除(&D)\n\nすべて選択(&A)";
+  auto openEditMenu = [&] {
+    screen_.Click(colour.centre_x(), colour.centre_y(), 3);
+    return Eventually([&] { return PopupMenuEndingWith(screen_.dpy(), kEditMenu) != 0; });
+  };
+  ASSERT_TRUE(openEditMenu());
+  screen_.Key("a");  // Select All
+  ASSERT_TRUE(Eventually([&] { return !AnyPopupMenu(screen_.dpy()); }));
+  ASSERT_TRUE(openEditMenu());
+  // Paste is greyed in a read-only edit: its mnemonic leaves the menu open for Copy.
+  screen_.Key("p");
+  screen_.Key("c");
+  ASSERT_TRUE(Eventually([&] { return !AnyPopupMenu(screen_.dpy()); }));
+  EXPECT_TRUE(Eventually([&] { return screen_.Clipboard() == kPatchCases[3].decimal; }));
+  EXPECT_EQ(t.Text(kIdColor), kPatchCases[3].decimal);
+  // The dialog's own surface: the system menu.
+  auto dialog = t.DialogRect();
+  screen_.Click(dialog.x + 2, dialog.y + dialog.height - 2, 3);
+  EXPECT_TRUE(Eventually([&] { return PopupMenuEndingWith(screen_.dpy(), kAboutItem) != 0; }));
+  screen_.Key("Escape");
+  EXPECT_TRUE(Eventually([&] { return !AnyPopupMenu(screen_.dpy()); }));
+  ASSERT_TRUE(t.process().Running());
 }
 
 // ---------------------------------------------------------------- radix
