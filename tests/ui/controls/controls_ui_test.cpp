@@ -1,10 +1,11 @@
 // The control classes on a real X server with real input: a button clicks only on a
 // release inside, a static without SS_NOTIFY lets a press through to its parent and one
 // with it takes the press, the read-only edit refuses typing while its selection
-// reaches other programs (read back with xclip), each control asks for its colours with
-// the message its class and style call for, and a label answered with a red brush and
-// a red background is red to its edges. A screenshot of the probe dialog, filled in as
-// after a reading, is saved under the build folder.
+// reaches other programs (read back with xclip), the editable one undoes one step,
+// each control asks for its colours with the message its class and style call for, and
+// a label answered with a red brush and a red background is red to its edges. A
+// screenshot of the probe dialog, filled in as after a reading, is saved under the
+// build folder.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -249,6 +250,18 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   x.type("X");
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return text(IDC_RW) == "ab255 :   0 : X"; }))
       << text(IDC_RW);
+  // One step of undo, by Ctrl+Z or WM_UNDO (the edit's menu sends it); a second
+  // undoes the undo. A program's own text leaves nothing to undo.
+  x.tap(XK_z, {XK_Control_L});
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return text(IDC_RW) == "ab255 :   0 :  1"; }))
+      << text(IDC_RW);
+  EXPECT_TRUE(SendMessage(item(IDC_RW), EM_CANUNDO, 0, 0));
+  SendMessage(item(IDC_RW), WM_UNDO, 0, 0);
+  EXPECT_EQ(text(IDC_RW), "ab255 :   0 : X");
+  SendMessage(item(IDC_RO), WM_UNDO, 0, 0);
+  EXPECT_EQ(text(IDC_RO), "255 :   0 :  16");
+  SetWindowText(item(IDC_RW), "ab255 :   0 : X");
+  EXPECT_FALSE(SendMessage(item(IDC_RW), EM_CANUNDO, 0, 0));
   // Without ES_AUTOHSCROLL the text stays within the box: typing beyond it is refused.
   SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_NARROW)), TRUE);
   const std::string typed = "wwwwwwwwwwwwwwwwwwww";  // one width: what fits is a prefix
