@@ -8,19 +8,19 @@ namespace user {
 void MessageQueue::post_mouse_move(const MSG& msg, HWND captured_over) {
   if (!posted_.empty()) {
     Entry& last = posted_.back();
-    if (last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == msg.hwnd) {
-      last = {msg, captured_over};
+    if (last.input && last.msg.message == WM_MOUSEMOVE && last.msg.hwnd == msg.hwnd) {
+      last = {msg, captured_over, true};
       return;
     }
   }
-  posted_.push_back({msg, captured_over});
+  posted_.push_back({msg, captured_over, true});
 }
 
 void MessageQueue::reroute_mouse(const std::function<bool(MSG& msg, HWND& captured_over)>& route) {
   // By index, on a copy: `route` may send messages whose handlers post more.
   for (size_t i = 0; i < posted_.size();) {
     UINT m = posted_[i].msg.message;
-    if (m != WM_MOUSEMOVE && (m < WM_LBUTTONDOWN || m > WM_MBUTTONDBLCLK)) {
+    if (!posted_[i].input || (m != WM_MOUSEMOVE && (m < WM_LBUTTONDOWN || m > WM_MBUTTONDBLCLK))) {
       ++i;
       continue;
     }

@@ -35,13 +35,15 @@ struct MessageFilter {
 
 class MessageQueue {
  public:
-  void post(const MSG& msg) { posted_.push_back({msg, nullptr}); }
+  void post(const MSG& msg) { posted_.push_back({msg, nullptr, false}); }
   // A mouse message. `captured_over` is NULL for a message addressed to the window
   // under the pointer; for one addressed to the window holding the capture it is the
   // top-level window the pointer event was reported on.
-  void post_mouse(const MSG& msg, HWND captured_over) { posted_.push_back({msg, captured_over}); }
+  void post_mouse(const MSG& msg, HWND captured_over) {
+    posted_.push_back({msg, captured_over, true});
+  }
   // Ahead of everything queued: the characters TranslateMessage makes of a key.
-  void post_front(const MSG& msg) { posted_.push_front({msg, nullptr}); }
+  void post_front(const MSG& msg) { posted_.push_front({msg, nullptr, false}); }
   void post_quit(int exit_code) {
     quit_ = true;
     quit_code_ = exit_code;
@@ -54,9 +56,9 @@ class MessageQueue {
 
   // Mouse messages go to a window when they are read, as on Windows: a handler that
   // takes or releases the capture changes where the mouse messages still queued go.
-  // `route` sees each queued mouse message (WM_MOUSEMOVE and the button messages) with
-  // its `captured_over` (see post_mouse); it may change both, or return false to drop
-  // the message.
+  // `route` sees each queued mouse input message (WM_MOUSEMOVE and the button messages
+  // from post_mouse and post_mouse_move; one a program posts goes where it was posted)
+  // with its `captured_over`; it may change both, or return false to drop the message.
   void reroute_mouse(const std::function<bool(MSG& msg, HWND& captured_over)>& route);
 
   // Drops every queued message for `hwnd` (its window is gone).
@@ -76,6 +78,7 @@ class MessageQueue {
   struct Entry {
     MSG msg;
     HWND captured_over;
+    bool input;  // from the mouse, not posted by a program
   };
   std::deque<Entry> posted_;
   bool quit_ = false;

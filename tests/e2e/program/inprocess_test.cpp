@@ -1,8 +1,10 @@
 // The probe dialog in this process, on the test's X server: what OnInitDialog sets up,
 // how OnCtlColor answers each kind of request, which system commands open the About
-// box, and the live GDI objects through a whole
-// long probe, counted at every sampling tick: they must not grow, however many times
-// the swatch and the labels have been repainted with new brushes. Input comes from a
+// box, the help context F1 asks for in it, that a double click on the probe icon starts
+// nothing, that a second press on the icon during a probe restarts the timer's period,
+// and the live GDI objects through a whole long probe, counted at every sampling tick:
+// they must not grow, however many times the swatch and the labels have been repainted
+// with new brushes. Input comes from a
 // child process (inprocess_driver) through XTest. A watchdog ends the test with a
 // message when the driver or the dialog hangs, so that a hang fails fast.
 #include <signal.h>
@@ -15,10 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/api/extensions.h"
 #include "probe/globals.h"
 #include "probe/probe_dlg.h"
 
@@ -40,17 +44,51 @@ DWORD LiveGdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJEC
 
 // The dialog as the program runs it, with checks at its first message and a count of
 // GDI objects whenever a tick arrives.
+class CheckedDlg;
+CheckedDlg* g_dlg = nullptr;
+
+// The period of the sampling timer, which a press on the probe icon (re)starts.
+constexpr DWORD kSamplePeriodMs = 100;
+
 class CheckedDlg : public CProbeDlg {
  public:
   std::vector<DWORD> counts;
+  int doubleClicks = 0;  // WM_LBUTTONDBLCLK on the probe icon
+  int secondPresses = 0;
 
   BOOL PreTranslateMessage(MSG* pMsg) override {
     if (!m_checked) {
       m_checked = true;
       CheckShown();
     }
-    if (pMsg->message == WM_TIMER) counts.push_back(LiveGdiObjects());
-    return CProbeDlg::PreTranslateMessage(pMsg);
+    const bool onProbe = pMsg->hwnd == m_picProbe.m_hWnd;
+    if (pMsg->message == WM_TIMER && pMsg->hwnd == m_hWnd) {
+      counts.push_back(LiveGdiObjects());
+      if (m_pressedAt) {
+        // The press set the timer anew: a whole period passes before the next tick.
+        const DWORD since = ::GetTickCount() - *m_pressedAt;
+        if (since < kSamplePeriodMs)
+          std::fprintf(stderr, "a tick %lu ms after a second press on the probe\n",
+                       static_cast<unsigned long>(since));
+        CHECK(since >= kSamplePeriodMs);
+        m_pressedAt.reset();
+      }
+      // Now and then, halfway between two ticks, a second press on the icon, as when a
+      // capture lost to another window leaves the probe running.
+      if (g_bDragging == 1 && counts.size() % 8 == 4 && secondPresses < 3)
+        ::SetTimer(nullptr, 0, kSamplePeriodMs / 2, PressProbeAgain);
+    }
+    if (pMsg->message == WM_LBUTTONDOWN && onProbe && g_bDragging == 1) {
+      ++secondPresses;
+      m_pressedAt = ::GetTickCount();  // before the dialog sets the timer
+    }
+    const BOOL result = CProbeDlg::PreTranslateMessage(pMsg);
+    if (pMsg->message == WM_LBUTTONDBLCLK && onProbe) {
+      // Only a press starts a probe: the quick second press of a double click does not.
+      ++doubleClicks;
+      CHECK(g_bDragging == 0);
+    }
+    return result;
   }
 
  protected:
@@ -150,7 +188,14 @@ class CheckedDlg : public CProbeDlg {
     ::ReleaseDC(m_hWnd, dc);
   }
 
+  static void CALLBACK PressProbeAgain(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    if (g_dlg && g_bDragging == 1)
+      g_dlg->m_picProbe.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  }
+
   bool m_checked = false;
+  std::optional<DWORD> m_pressedAt;
 };
 
 // Reaps the driver and watches for hangs: a driver still running after kDriverLimit is
@@ -207,11 +252,17 @@ class Watchdog {
   std::thread m_thread;
 };
 
+// F1 runs the framework's help command, as in the program's own application.
 class InProcessTestApp : public CWinApp {
  public:
   InProcessTestApp() : CWinApp(nullptr) {}
   BOOL InitInstance() override;
+  DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(InProcessTestApp, CWinApp)
+ON_COMMAND(ID_HELP, CWinApp::OnHelp)
+END_MESSAGE_MAP()
 
 InProcessTestApp theTestApp __attribute__((init_priority(TINCTRA_INIT_APP)));
 
@@ -226,8 +277,10 @@ BOOL InProcessTestApp::InitInstance() {
 
   Watchdog watchdog(pid);
   CheckedDlg dlg;
+  g_dlg = &dlg;
   m_pMainWnd = &dlg;
   dlg.DoModal();
+  g_dlg = nullptr;
 
   int status = watchdog.DialogEnded();
   CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -247,6 +300,25 @@ BOOL InProcessTestApp::InitInstance() {
       break;
     }
   }
+  // The driver pressed F1 once, in the About box: its help context is 0x20000 plus its
+  // template number, in the help file named after the executable.
+  tinctra::HelpRequest help;
+  CHECK(tinctra::last_help_request(&help));
+  CHECK(help.count == 1);
+  CHECK(help.command == HELP_CONTEXT);
+  if (help.data != 0x20064)
+    std::fprintf(stderr, "F1 in the About box asked for help context 0x%lx\n",
+                 static_cast<unsigned long>(help.data));
+  CHECK(help.data == 0x20064);
+  CHECK(help.file.size() > 4 && help.file.compare(help.file.size() - 4, 4, ".HLP") == 0);
+  // The driver's double click on the icon came as WM_LBUTTONDBLCLK (the class has
+  // CS_DBLCLKS), and the second presses during the probe were made.
+  WNDCLASS staticClass{};
+  CHECK(::GetClassInfo(nullptr, "Static", &staticClass));
+  CHECK(staticClass.style & CS_DBLCLKS);
+  CHECK(dlg.doubleClicks >= 1);
+  if (dlg.secondPresses != 3) std::fprintf(stderr, "%d second presses\n", dlg.secondPresses);
+  CHECK(dlg.secondPresses == 3);
   // Between requests each brush object holds exactly one brush.
   CHECK(g_brSwatch.GetSafeHandle() != nullptr);
   CHECK(g_brLabel.GetSafeHandle() != nullptr);

@@ -369,6 +369,20 @@ TEST_F(ProgramTest, ProbeReadsPatchesInBothBases) {
         return CountColour(screen_, swatch, 3, c.colour) ==
                (swatch.width - 6) * (swatch.height - 6);
       }));
+      if (c.colour == kWhite) {
+        // At 255 every bar is full, each in its own colour.
+        const struct {
+          long id;
+          Rgb colour;
+        } bars[] = {{kIdProgRed, kRed}, {kIdProgGreen, kGreen}, {kIdProgBlue, kBlue}};
+        for (const auto& b : bars) {
+          SCOPED_TRACE(b.id);
+          auto r = t.Rect(b.id);
+          EXPECT_TRUE(Eventually([&] {
+            return CountColour(screen_, r, 2, b.colour) >= (r.width - 6) * (r.height - 6);
+          }));
+        }
+      }
     }
     // Released over the other program's window: the probe ends, the reading stays.
     screen_.Move(patches.cx(0), patches.cy());

@@ -115,6 +115,28 @@ TEST(CoreQueue, MouseMovesMergeOnlyAtTheTail) {
   EXPECT_EQ(m.lParam, 2);
 }
 
+// Where mouse input goes is judged when it is read; a mouse message a program posts
+// goes where it was posted, as on Windows.
+TEST(CoreQueue, RerouteTouchesMouseInputNotPostedMessages) {
+  user::MessageQueue q;
+  q.post(msg(hw(0x10), WM_LBUTTONDOWN));
+  q.post_mouse(msg(hw(0x10), WM_LBUTTONUP), nullptr);
+  q.post(msg(hw(0x10), WM_KEYDOWN));
+  std::vector<UINT> seen;
+  q.reroute_mouse([&](MSG& m, HWND&) {
+    seen.push_back(m.message);
+    m.hwnd = hw(0x30);
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_LBUTTONUP}));
+  user::TimerSet t;
+  MSG m;
+  ASSERT_TRUE(q.next(&m, {}, true, 0, t, nullptr));
+  EXPECT_EQ(m.hwnd, hw(0x10));
+  ASSERT_TRUE(q.next(&m, {}, true, 0, t, nullptr));
+  EXPECT_EQ(m.hwnd, hw(0x30));
+}
+
 TEST(CoreQueue, ForgetWindowDropsItsMessagesAndFrontPostJumpsTheQueue) {
   user::MessageQueue q;
   q.post(msg(hw(0x10), WM_USER));
