@@ -405,6 +405,25 @@ Window PopupMenuEndingWith(Display* dpy, const std::string& lastItem) {
   return found;
 }
 
+bool AnyPopupMenu(Display* dpy) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  bool found = false;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes a;
+    XClassHint hint{};
+    if (!XGetWindowAttributes(dpy, children[i], &a) || !a.override_redirect ||
+        a.map_state != IsViewable || !XGetClassHint(dpy, children[i], &hint))
+      continue;
+    found = hint.res_class && std::string(hint.res_class) == "Tinctra";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
 const char kAboutItem[] = "Tinctra のﾊﾞｰｼﾞｮﾝ情報(&A)...";
 
 void OpenAboutBox(Screen& screen) {

@@ -164,6 +164,8 @@ class Patches {
 // The shown popup menu of ours whose published text (its items, one a line) ends with
 // `lastItem`, or 0.
 Window PopupMenuEndingWith(Display* dpy, const std::string& lastItem);
+// Whether one of our popup menus is shown: an override-redirect top level of ours.
+bool AnyPopupMenu(Display* dpy);
 // The system menu's last entry, which opens the About box.
 extern const char kAboutItem[];
 // Opens the system menu with the Menu key (the window manager keeps Alt+Space for its

@@ -716,26 +716,6 @@ TEST_F(ProgramTest, PressElsewhereStartsNothing) {
 
 // ---------------------------------------------------------------- right button
 
-// Whether one of our popup menus is shown: an override-redirect top level of ours.
-bool AnyPopupMenu(Display* dpy) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  bool found = false;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes a;
-    XClassHint hint{};
-    if (!XGetWindowAttributes(dpy, children[i], &a) || !a.override_redirect ||
-        a.map_state != IsViewable || !XGetClassHint(dpy, children[i], &hint))
-      continue;
-    found = hint.res_class && std::string(hint.res_class) == "Tinctra";
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 // While the probe holds the capture the right button opens nothing, wherever it is
 // clicked, and the left button's release still ends the probe.
 TEST_F(ProgramTest, RightClickDuringAProbeOpensNothing) {
