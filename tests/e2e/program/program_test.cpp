@@ -596,10 +596,12 @@ TEST_F(ProgramTest, QuickReleaseTakesNoReading) {
 // reads, no grab is left behind, and a release so quick takes no reading. Each burst
 // runs many times, so that a fault that strikes one run in two cannot pass.
 TEST_F(ProgramTest, BurstOfPressMoveReleaseEndsTheProbe) {
-  Tinctra t(screen_);
-  ASSERT_TRUE(t.started());
+  // The patches first: a window mapped later takes the focus, and a manager under load
+  // may drop a quick click that has to focus the dialog again.
   Patches patches(screen_, 100, 650);
   ASSERT_TRUE(patches.started());
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
   auto probe = t.Rect(kIdProbe);
   auto radix = t.Rect(kIdRadix);
   auto dialog = t.DialogRect();
@@ -630,7 +632,8 @@ TEST_F(ProgramTest, BurstOfPressMoveReleaseEndsTheProbe) {
       screen_.Burst({S::MoveTo(radix.centre_x(), radix.centre_y()), S::Down(), S::Up()});
       decimal = !decimal;
       ASSERT_TRUE(t.WaitText(kIdRadix, decimal ? "RGB(10)" : "RGB(16)"));
-      EXPECT_FALSE(screen_.PointerGrabbed());
+      // The manager may hold the pointer a moment for a click of its own; ours is gone.
+      EXPECT_TRUE(Eventually([&] { return !screen_.PointerGrabbed(); }));
       ASSERT_EQ(t.Text(kIdPosition), "");
     }
   }
@@ -753,10 +756,12 @@ TEST_F(ProgramTest, RightClickDuringAProbeOpensNothing) {
 // that a reading can be copied with the mouse, and the system menu on the dialog's
 // surface.
 TEST_F(ProgramTest, RightClickOpensTheEditsMenuAndTheSystemMenu) {
-  Tinctra t(screen_);
-  ASSERT_TRUE(t.started());
+  // The patches first: a window mapped later takes the focus, and a manager under load
+  // may drop a quick click that has to focus the dialog again.
   Patches patches(screen_, 100, 650);
   ASSERT_TRUE(patches.started());
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
   t.StartProbe();
   screen_.Move(patches.cx(3), patches.cy());
   ASSERT_TRUE(t.WaitText(kIdColor, kPatchCases[3].decimal));

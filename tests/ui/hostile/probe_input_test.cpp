@@ -77,7 +77,8 @@ TEST_F(ProbeInputTest, RightClicksAndBurstsLeaveNoProbeRunning) {
       decimal = !decimal;
       ASSERT_TRUE(t.WaitText(wintext::kIdRadix, decimal ? "RGB(10)" : "RGB(16)"));
       EXPECT_FALSE(e2e::AnyPopupMenu(dpy()));
-      EXPECT_FALSE(screen_.PointerGrabbed());
+      // The manager may hold the pointer a moment for a click of its own; ours is gone.
+      EXPECT_TRUE(Eventually([&] { return !screen_.PointerGrabbed(); }));
       // Back to decimal for the health check's readings.
       if (!decimal) {
         screen_.Burst({S::MoveTo(radix.centre_x(), radix.centre_y()), S::Down(), S::Up()});
