@@ -621,7 +621,11 @@ TEST_F(ProgramTest, BurstOfPressMoveReleaseEndsTheProbe) {
        {S::MoveTo(px, py), S::Down(), S::MoveTo(px + 40, py - 30), S::MoveTo(ox, oy),
         S::MoveTo(ox + 5, oy + 5), S::Up()}},
   };
-  bool decimal = true;
+  // A first click, whose handling may be slow on a loaded machine (the first time
+  // through), before the runs.
+  screen_.Click(radix.centre_x(), radix.centre_y());
+  ASSERT_TRUE(t.WaitText(kIdRadix, "RGB(16)", 60s));
+  bool decimal = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (int run = 0; run < 12; ++run) {
@@ -764,7 +768,7 @@ TEST_F(ProgramTest, RightClickOpensTheEditsMenuAndTheSystemMenu) {
   ASSERT_TRUE(t.started());
   t.StartProbe();
   screen_.Move(patches.cx(3), patches.cy());
-  ASSERT_TRUE(t.WaitText(kIdColor, kPatchCases[3].decimal));
+  ASSERT_TRUE(t.WaitText(kIdColor, kPatchCases[3].decimal, 60s));  // the first probe
   screen_.Release(1);
   // The swatch hands the focus on and opens no menu: the colour edit's opens at the
   // next click, which a menu open already would have taken.
