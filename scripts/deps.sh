@@ -15,7 +15,7 @@ control_packages() {
 }
 packages="build-essential make g++ binutils $(control_packages Build-Depends) $(control_packages Depends)
   libxtst-dev libxres-dev libxdamage-dev libxfixes-dev fonts-dejavu-core
-  xvfb openbox x11-apps x11-utils x11-xserver-utils xdotool imagemagick strace xtrace
+  xvfb xauth openbox x11-apps x11-utils x11-xserver-utils xdotool imagemagick strace xtrace
   xclip dpkg-dev devscripts desktop-file-utils appstream lintian man-db python3-xdg
   lxmenu-data libglib2.0-bin metacity icewm"
 [ $# -gt 0 ] && packages="$packages $*"
