@@ -3,7 +3,9 @@
 // reads only what the system libraries, the font configuration, the fonts and the X
 // authority need.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -24,7 +26,9 @@ bool StartsWithAny(const std::string& path, const std::vector<std::string>& pref
 
 TEST(ProgramFiles, ARunTouchesNoFileOfItsOwn) {
   Screen screen;
-  const std::string trace = OutputDir() + "/files.strace";
+  // A trace of its own: the run is repeated under each window manager, side by side,
+  // and each reads its own X authority file.
+  const std::string trace = OutputDir() + "/files." + std::to_string(getpid()) + ".strace";
   {
     Tinctra t(screen, {},
               {"/usr/bin/strace", "-f", "-qq", "-o", trace, "-e",
@@ -104,6 +108,7 @@ TEST(ProgramFiles, ARunTouchesNoFileOfItsOwn) {
     }
   }
   EXPECT_GT(opens, 0) << "strace saw no file at all";
+  if (!::testing::Test::HasFailure()) std::remove(trace.c_str());
 }
 
 }  // namespace
