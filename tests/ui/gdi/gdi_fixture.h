@@ -9,8 +9,12 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 // clang-format on
+#include <poll.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/api/windows.h"
@@ -89,10 +93,9 @@ inline HDC screen_dc() {
   return gdi::create_window_dc(nullptr, x11::root(), RECT{0, 0, w, h}, RECT{0, 0, w, h}, false);
 }
 
-// The colour of a pixel read straight from the server on our connection (after XSync),
-// independent of GetPixel: for checking what drawing calls produced.
-inline COLORREF raw_pixel(Window win, int x, int y) {
-  Display* dpy = x11::display();
+// The colour of a pixel read straight from the server on `dpy` (after XSync),
+// independent of GetPixel.
+inline COLORREF raw_pixel_on(Display* dpy, Window win, int x, int y) {
   XSync(dpy, False);
   XImage* im = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!im) return CLR_INVALID;
@@ -105,6 +108,59 @@ inline COLORREF raw_pixel(Window win, int x, int y) {
   COLORREF c = RGB(scale(p, im->red_mask), scale(p, im->green_mask), scale(p, im->blue_mask));
   XDestroyImage(im);
   return c;
+}
+
+// The same on our connection: for checking what drawing calls produced.
+inline COLORREF raw_pixel(Window win, int x, int y) {
+  return raw_pixel_on(x11::display(), win, x, y);
+}
+
+struct RootPoint {
+  int x, y;
+  COLORREF colour;
+};
+
+// Waits until the root shows each point's colour. Under a compositing manager (metacity
+// composites even when started with --no-composite) the screen shows what the manager
+// has painted, a moment after a window's own contents changed, and patch by patch; its
+// painting is reported as damage to the root, so each report is the moment to look
+// again. Without a compositor the root shows a window's contents at once. False when
+// the screen still differs after `ms`.
+inline bool root_shows(const std::vector<RootPoint>& points, int ms = 5000) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return false;
+  int event_base, error_base;
+  bool damage = XDamageQueryExtension(dpy, &event_base, &error_base);
+  Window root = DefaultRootWindow(dpy);
+  // Made before the first look, so that no painting after it goes unreported.
+  Damage watch = damage ? XDamageCreate(dpy, root, XDamageReportNonEmpty) : 0;
+  auto shown = [&] {
+    for (const RootPoint& p : points)
+      if (raw_pixel_on(dpy, root, p.x, p.y) != p.colour) return false;
+    return true;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  bool ok = shown();
+  while (!ok && damage && std::chrono::steady_clock::now() < end) {
+    if (!XPending(dpy)) {
+      pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) <= 0) continue;
+    }
+    bool painted = false;
+    while (XPending(dpy)) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      if (ev.type == event_base + XDamageNotify) painted = true;
+    }
+    if (!painted) continue;
+    XDamageSubtract(dpy, watch, None, None);
+    ok = shown();
+  }
+  if (watch) XDamageDestroy(dpy, watch);
+  XCloseDisplay(dpy);
+  return ok;
 }
 
 }  // namespace gdi_test

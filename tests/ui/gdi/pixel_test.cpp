@@ -2,8 +2,6 @@
 // and through the desktop's, exact 8-bit components on the screen's visual (this test
 // runs on depth 16, 24 and 30 servers), CLR_INVALID wherever no colour can be read, and
 // one request per read.
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/x11/x11_draw.h"
@@ -49,12 +47,19 @@ class GdiPixel : public ::testing::Test {
     other.fill(150, 0, 50, kH, gdi_test::pixel(d, true, true, true));
     other.fill(200, 0, 50, kH, 0);
     other.fill(250, 0, 50, kH, grey_pixel(d));
-    // Under some window managers (metacity, even with its compositor off) the screen
-    // shows a new window a moment after it is mapped: wait until the root shows the
-    // patches before reading it.
-    for (int i = 0; i < 200 && gdi_test::raw_pixel(x11::root(), kX + 10, kY + 50) != RGB(255, 0, 0);
-         ++i)
-      usleep(10 * 1000);
+    // Where it was put: no window manager moves an override-redirect window (one
+    // that had not yet let go of a finished client's window with the same id once did;
+    // see tools/wm-ready).
+    Window child;
+    int rx, ry;
+    XTranslateCoordinates(d, other.win, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    ASSERT_EQ(rx, kX);
+    ASSERT_EQ(ry, kY);
+    // The desktop's reads see the screen, which a compositing manager paints a moment
+    // after the window changed: every patch must be there first.
+    std::vector<gdi_test::RootPoint> shown;
+    for (const Patch& p : patches()) shown.push_back({kX + p.x, kY + 50, p.color});
+    ASSERT_TRUE(gdi_test::root_shows(shown));
   }
   struct Patch {
     int x;
