@@ -36,7 +36,7 @@ struct NativeTarget {
 
 // Fills `out` for `hwnd`; false when the window no longer exists. Cheap for our own
 // windows; for another program's window it reuses what WindowFromPoint learnt while
-// handling the same message, else asks the server (two round trips).
+// handling the same message, else asks the server (one round trip).
 bool native_target(HWND hwnd, NativeTarget* out);
 
 // Our window behind an X window id, or NULL.

@@ -180,6 +180,93 @@ TEST(CoreForeign, ATickOverAnotherProgramNeedsFewRoundTrips) {
   RecordProperty("window_core_round_trips", static_cast<int>(window_core));
 }
 
+// Windows with thousands of children, or nested deep, under the pointer, as any
+// program may make them: a tick, the first look included, makes a few round trips
+// however many windows there are, and its answer stays right. An unmanaged window is
+// client area throughout; a managed one's client area reads, its title bar does not.
+TEST(CoreForeign, ATickOverAWideOrDeepTreeStaysWithinAFewRoundTrips) {
+  // The descent follows at most 13 windows; the pointer, the questions about the path,
+  // the search for a frame's client and its rectangle take 7 more at most.
+  constexpr unsigned long long kTickBound = 20;
+  POINT off = primary_origin();
+  const struct {
+    const char* what;
+    bool managed;
+    int children;  // side by side, 2 x 2 pixels each
+    int depth;     // nested, each 1 pixel inside its parent
+  } cases[] = {
+      {"unmanaged, no children", false, 0, 0},
+      {"unmanaged, 5000 children", false, 5000, 0},
+      {"unmanaged, 20000 children", false, 20000, 0},
+      {"unmanaged, nested 2000 deep", false, 0, 2000},
+      {"managed, 20000 children", true, 20000, 0},
+      {"managed, nested 2000 deep", true, 0, 2000},
+  };
+  // One connection for every case: its windows' ids are never used twice, so nothing
+  // learnt of an earlier case's windows counts. Its first ids are left unused: the
+  // server gives a new connection the ids of one that has closed, and a manager still
+  // letting go of the earlier test's window would take this one's for it.
+  OtherProgram other;
+  Display* od = other.dpy();
+  for (int i = 0; i < 64; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int x = 400 + off.x, y = 300 + off.y, w = 400, h = 300;
+    Window top;
+    if (c.managed) {
+      top = other.make_window(x, y, w, h, 0x336699);
+    } else {
+      XSetWindowAttributes a{};
+      a.override_redirect = True;
+      a.background_pixel = 0x336699;
+      top = XCreateWindow(od, DefaultRootWindow(od), x, y, w, h, 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    }
+    for (int i = 0; i < c.children; ++i)
+      XCreateSimpleWindow(od, top, (i % 200) * 2, (i / 200) * 2, 2, 2, 0, 0, 0x336699);
+    Window parent = top;
+    for (int i = 0; i < c.depth; ++i)
+      parent = XCreateSimpleWindow(od, parent, 1, 1, 300, 200, 0, 0, 0x336699);
+    XMapSubwindows(od, top);
+    for (Window p = parent; p != top;) {  // the nested ones, each inside the last
+      XMapSubwindows(od, p);
+      Window r, up, *kids = nullptr;
+      unsigned n = 0;
+      XQueryTree(od, p, &r, &up, &kids, &n);
+      if (kids) XFree(kids);
+      p = up;
+    }
+    XMapRaised(od, top);
+    XSync(od, False);
+
+    move_pointer(x + 101, y + 51);  // over a child, or the innermost window
+    next_tick();
+    unsigned long long before = tinctra::x_round_trips();
+    Tick in = tick();
+    unsigned long long first = tinctra::x_round_trips() - before;
+    EXPECT_EQ(in.colour, RGB(0x33, 0x66, 0x99));
+    EXPECT_LE(first, kTickBound);
+    RecordProperty(std::string("round_trips_") + std::to_string(c.children) + "_" +
+                       std::to_string(c.depth) + (c.managed ? "_managed" : ""),
+                   static_cast<int>(first));
+    if (c.managed) {
+      move_pointer(x + 101, y - 5);  // the title bar
+      next_tick();
+      before = tinctra::x_round_trips();
+      Tick title = tick();
+      unsigned long long over_title = tinctra::x_round_trips() - before;
+      EXPECT_LE(over_title, kTickBound);
+      RecordProperty(std::string("title_round_trips_") + std::to_string(c.children) + "_" +
+                         std::to_string(c.depth),
+                     static_cast<int>(over_title));
+      EXPECT_EQ(title.hwnd, tinctra::foreign_window(top));
+      EXPECT_EQ(title.colour, CLR_INVALID);
+    }
+    XDestroyWindow(od, top);
+    XSync(od, False);
+  }
+}
+
 // A window seen before the manager has adopted it (no WM_STATE yet on its client) is
 // recognised once it has been: its frame's decoration then counts as the client's
 // title bar. Here the other program plays its own manager: a frame with a title strip
