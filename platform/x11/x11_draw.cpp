@@ -2,8 +2,10 @@
 // through one GC on the default visual, whose state is changed only when it differs.
 #include "platform/x11/x11_draw.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +19,10 @@ namespace x11::draw {
 
 namespace {
 
+// Colours kept allocated at once on a colormapped visual: the dialog's dozen and room for
+// the colours a probe shows.
+constexpr size_t kColormapCache = 64;
+
 struct State {
   Display* dpy = nullptr;
   Window root = 0;
@@ -28,9 +34,13 @@ struct State {
   bool clipped = false;
   RECT clip{};
   int line_width = 0;
-  // Pixel values of a visual that is not true colour, asked of the server once each.
-  std::unordered_map<unsigned long, unsigned long> colormap_pixels;
-  std::unordered_map<unsigned long, COLORREF> colormap_colors;
+  // The cells allocated to draw with on a visual that is not true colour, by colour.
+  struct Cell {
+    unsigned long pixel;
+    unsigned long used;  // draws counted when last used
+  };
+  std::unordered_map<unsigned long, Cell> colormap_pixels;
+  unsigned long draws = 0;
 };
 
 State* state() {
@@ -92,21 +102,62 @@ void set_clip(State* s, const RECT* clip) {
   s->clip = *clip;
 }
 
+// The cell nearest to `color` among those the colormap holds now, for a colormap
+// that has no free cell left: any program may have filled it.
+unsigned long nearest_cell(State* s, Colormap cmap, COLORREF color) {
+  int cells = s->visual->map_entries;
+  if (cells <= 0 || cells > 4096) return BlackPixel(s->dpy, x11::screen());
+  std::vector<XColor> all(static_cast<size_t>(cells));
+  for (int i = 0; i < cells; ++i) all[static_cast<size_t>(i)].pixel = static_cast<unsigned long>(i);
+  {
+    x11::ErrorTrap trap;
+    XQueryColors(s->dpy, cmap, all.data(), cells);
+    if (!trap.ok()) return BlackPixel(s->dpy, x11::screen());
+  }
+  long best = -1;
+  unsigned long pixel = BlackPixel(s->dpy, x11::screen());
+  for (const XColor& xc : all) {
+    long dr = (xc.red >> 8) - GetRValue(color), dg = (xc.green >> 8) - GetGValue(color),
+         db = (xc.blue >> 8) - GetBValue(color);
+    long d = dr * dr + dg * dg + db * db;
+    if (best < 0 || d < best) {
+      best = d;
+      pixel = xc.pixel;
+    }
+  }
+  return pixel;
+}
+
 unsigned long pixel_for(State* s, COLORREF color) {
   if (s->format.valid()) return gdi::pixel_from_color(color, s->format);
-  // A colormapped visual: allocate the nearest colour once per value and keep it.
+  // A colormapped visual: a shared read-only cell of the colour, allocated once per
+  // value (no program can change it) and freed again when many others came after it,
+  // so that a probe's ever-new swatch colours do not fill the colormap; when it is
+  // full, the nearest cell it holds.
   unsigned long key = color & 0xFFFFFF;
+  ++s->draws;
   auto it = s->colormap_pixels.find(key);
-  if (it != s->colormap_pixels.end()) return it->second;
+  if (it != s->colormap_pixels.end()) {
+    it->second.used = s->draws;
+    return it->second.pixel;
+  }
+  Colormap cmap = DefaultColormap(s->dpy, x11::screen());
+  if (s->colormap_pixels.size() >= kColormapCache) {
+    auto oldest = s->colormap_pixels.begin();
+    for (auto i = s->colormap_pixels.begin(); i != s->colormap_pixels.end(); ++i)
+      if (i->second.used < oldest->second.used) oldest = i;
+    XFreeColors(s->dpy, cmap, &oldest->second.pixel, 1, 0);
+    s->colormap_pixels.erase(oldest);
+  }
   XColor xc{};
   xc.red = static_cast<unsigned short>(GetRValue(color) * 257);
   xc.green = static_cast<unsigned short>(GetGValue(color) * 257);
   xc.blue = static_cast<unsigned short>(GetBValue(color) * 257);
   xc.flags = DoRed | DoGreen | DoBlue;
-  unsigned long pixel = BlackPixel(s->dpy, x11::screen());
-  if (XAllocColor(s->dpy, DefaultColormap(s->dpy, x11::screen()), &xc)) pixel = xc.pixel;
-  s->colormap_pixels[key] = pixel;
-  return pixel;
+  // Another program's cell is never kept: it may change, and a cell may come free.
+  if (!XAllocColor(s->dpy, cmap, &xc)) return nearest_cell(s, cmap, color);
+  s->colormap_pixels[key] = State::Cell{xc.pixel, s->draws};
+  return xc.pixel;
 }
 
 void set_foreground(State* s, COLORREF color) {
@@ -206,6 +257,55 @@ void draw_wide_line(unsigned long drawable, const RECT& clip, int x0, int y0, in
   XDrawLine(s->dpy, drawable, s->gc, x0, y0, x1, y1);
 }
 
+namespace {
+// The colour a pixel value of a colormapped visual shows, asked afresh on every read:
+// other programs may change their cells at any time, and a colormap may be installed
+// or replaced. What the screen shows goes through the installed colormap, which is the
+// drawable's own when it is installed (a program with a colormap of its own has it
+// installed while it has the focus), else the first installed one. The drawable's
+// colormap and the installed list are asked together (one round trip), then the cell.
+COLORREF colormap_color(State* s, unsigned long drawable, unsigned long pixel) {
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  const bool is_root = drawable == s->root;
+  xcb_get_window_attributes_cookie_t attributes{};
+  if (!is_root) attributes = xcb_get_window_attributes(c, static_cast<xcb_window_t>(drawable));
+  auto installed = xcb_list_installed_colormaps(c, static_cast<xcb_window_t>(s->root));
+  xcb_colormap_t own = static_cast<xcb_colormap_t>(DefaultColormap(s->dpy, x11::screen()));
+  xcb_generic_error_t* error = nullptr;
+  if (!is_root) {
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, &error);
+    std::free(error);
+    error = nullptr;
+    if (a) own = a->colormap;
+    std::free(a);
+  }
+  xcb_colormap_t cmap = own;
+  if (xcb_list_installed_colormaps_reply_t* list =
+          xcb_list_installed_colormaps_reply(c, installed, &error)) {
+    const xcb_colormap_t* maps = xcb_list_installed_colormaps_cmaps(list);
+    int n = xcb_list_installed_colormaps_cmaps_length(list);
+    bool own_installed = false;
+    for (int i = 0; i < n; ++i) own_installed = own_installed || maps[i] == own;
+    if (!own_installed && n > 0) cmap = maps[0];
+    std::free(list);
+  }
+  std::free(error);
+  error = nullptr;
+  if (cmap == XCB_NONE) return CLR_INVALID;
+  uint32_t value = static_cast<uint32_t>(pixel);
+  auto cookie = xcb_query_colors(c, cmap, 1, &value);
+  xcb_query_colors_reply_t* r = xcb_query_colors_reply(c, cookie, &error);
+  std::free(error);
+  COLORREF colour = CLR_INVALID;
+  if (r && xcb_query_colors_colors_length(r) == 1) {
+    const xcb_rgb_t* rgb = xcb_query_colors_colors(r);
+    colour = RGB(rgb->red >> 8, rgb->green >> 8, rgb->blue >> 8);
+  }
+  std::free(r);
+  return colour;
+}
+}  // namespace
+
 // One GetImage request: the reply carries the drawable's own visual, whose masks Xlib
 // puts into the image, so a depth-32 or other non-default window converts correctly.
 // A failed request comes back as an error reply and XGetImage returns null; the trap
@@ -227,19 +327,7 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
   f.blue_mask = image->blue_mask;
   XDestroyImage(image);
   if (f.valid()) return gdi::color_from_pixel(pixel, f);
-  // A colormapped visual: ask the default colormap once per pixel value.
-  auto it = s->colormap_colors.find(pixel);
-  if (it != s->colormap_colors.end()) return it->second;
-  XColor xc{};
-  xc.pixel = pixel;
-  COLORREF c = CLR_INVALID;
-  {
-    x11::ErrorTrap trap;
-    XQueryColor(s->dpy, DefaultColormap(s->dpy, x11::screen()), &xc);
-    if (trap.ok()) c = RGB(xc.red >> 8, xc.green >> 8, xc.blue >> 8);
-  }
-  if (c != CLR_INVALID) s->colormap_colors[pixel] = c;
-  return c;
+  return colormap_color(s, drawable, pixel);
 }
 
 // The window core keeps the monitor list, refreshed when RandR reports a change, so a

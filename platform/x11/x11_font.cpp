@@ -15,6 +15,7 @@
 
 #include "platform/gdi/font_names.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_draw.h"
 
 namespace x11::font {
 
@@ -78,6 +79,10 @@ FcPattern* request(const std::string& family, double pixels, long weight, bool i
   // show a character it lacks, prefer those made for Japanese, so that kanji never come
   // out in a Chinese font's shapes.
   FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  // On a colormapped screen the server blends antialiased glyphs through an 8-bit colour
+  // table that knows only the cells of its start, and fills the space around them with
+  // another colour: Xft's own drawing there (core requests, glyphs without shades) reads.
+  if (!x11::draw::format().valid()) FcPatternAddBool(p, XFT_RENDER, FcFalse);
   return p;
 }
 
@@ -292,10 +297,16 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
   rc.blue = static_cast<unsigned short>(GetBValue(color) * 257);
   rc.alpha = 0xFFFF;
   XftColor xc;
-  // On a true-colour visual Xft computes the pixel itself: no round trip.
-  if (!XftColorAllocValue(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &rc,
-                          &xc))
+  // On a true-colour visual Xft computes the pixel itself: no round trip. On a
+  // colormapped one the cell is the drawing layer's, allocated once for the colour.
+  const bool true_colour = x11::draw::format().valid();
+  if (!true_colour) {
+    xc.pixel = x11::draw::pixel_of(color);
+    xc.color = rc;
+  } else if (!XftColorAllocValue(fs->dpy, DefaultVisual(fs->dpy, scr),
+                                 DefaultColormap(fs->dpy, scr), &rc, &xc)) {
     return;
+  }
   int baseline = top + f->metrics.ascent;
   for (const Run& run : runs(fs, *f, utf8, bytes)) {
     XftFont* xf = f->fonts[static_cast<size_t>(run.font)];
@@ -303,7 +314,8 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
                       run.bytes);
     x += run_width(fs, *f, run);
   }
-  XftColorFree(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &xc);
+  if (true_colour)
+    XftColorFree(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &xc);
 }
 
 }  // namespace x11::font

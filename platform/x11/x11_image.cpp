@@ -5,10 +5,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_draw.h"
 
 namespace x11::image {
 
@@ -17,12 +21,18 @@ namespace {
 struct Image {
   int width = 0, height = 0;
   Pixmap pixmap = 0;
-  Picture picture = 0;  // ARGB32, premultiplied as XRender wants it
+  Picture picture = 0;           // ARGB32, premultiplied as XRender wants it
+  std::vector<uint32_t> pixels;  // on a colormapped screen instead: the ARGB pixels
 };
 
 struct Images {
   Display* dpy = nullptr;
   bool render = false;
+  // A colormapped screen: XRender's blending into it goes through an 8-bit colour table
+  // that knows only the colormap's cells of its start, and gives the transparent parts
+  // another colour. Icons are drawn there with core requests, in allocated cells,
+  // transparency through a clip mask.
+  bool core = false;
   XRenderPictFormat* argb = nullptr;
   XRenderPictFormat* screen = nullptr;
   std::vector<Image> images;
@@ -33,6 +43,8 @@ Images* images() {
     auto* im = new Images;  // process lifetime, like the icons that use it
     im->dpy = x11::display();
     if (!im->dpy) return im;
+    int c_class = DefaultVisual(im->dpy, x11::screen())->c_class;
+    im->core = c_class != TrueColor && c_class != DirectColor;
     int event_base, error_base;
     im->render = XRenderQueryExtension(im->dpy, &event_base, &error_base);
     if (im->render) {
@@ -42,7 +54,7 @@ Images* images() {
     }
     return im;
   }();
-  return s->dpy && s->render ? s : nullptr;
+  return s->dpy && (s->render || s->core) ? s : nullptr;
 }
 
 uint32_t premultiply(uint32_t p) {
@@ -84,6 +96,61 @@ bool make_picture(Images* s, int width, int height, const uint32_t* argb, Pixmap
   return true;
 }
 
+// Draws `image` scaled to cx x cy at (x, y), nearest neighbour, limited to `clip`: one
+// image of the screen's pixel values and a mask of the pixels drawn (all, when opaque).
+void draw_core(Images* s, unsigned long drawable, const RECT& clip, const Image& image, int x,
+               int y, int cx, int cy, bool opaque) {
+  Display* dpy = s->dpy;
+  long left = std::max<long>(clip.left, x), top = std::max<long>(clip.top, y);
+  long right = std::min<long>(clip.right, x + cx), bottom = std::min<long>(clip.bottom, y + cy);
+  if (right <= left || bottom <= top) return;
+  const int w = static_cast<int>(right - left), h = static_cast<int>(bottom - top);
+  int scr = x11::screen();
+  XImage* im =
+      XCreateImage(dpy, DefaultVisual(dpy, scr), static_cast<unsigned>(DefaultDepth(dpy, scr)),
+                   ZPixmap, 0, nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+  if (!im) return;
+  im->data = static_cast<char*>(std::calloc(static_cast<size_t>(im->bytes_per_line) * h, 1));
+  if (!im->data) {
+    XDestroyImage(im);
+    return;
+  }
+  const int stride = (w + 7) / 8;
+  std::vector<char> mask(static_cast<size_t>(stride * h), 0);
+  std::unordered_map<uint32_t, unsigned long> cells;  // one look-up per colour
+  for (int v = 0; v < h; ++v)
+    for (int u = 0; u < w; ++u) {
+      long sx = (left + u - x) * image.width / cx, sy = (top + v - y) * image.height / cy;
+      uint32_t p = image.pixels[static_cast<size_t>(sy * image.width + sx)];
+      if (opaque) {
+        p = premultiply(p);  // as XRender's Src into a window: alpha dropped
+      } else if ((p >> 24) < 128) {
+        continue;
+      }
+      uint32_t rgb = p & 0xFFFFFF;
+      auto it = cells.find(rgb);
+      if (it == cells.end())
+        it = cells.emplace(rgb, x11::draw::pixel_of(RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF)))
+                 .first;
+      XPutPixel(im, u, v, it->second);
+      mask[static_cast<size_t>(v * stride + u / 8)] |= static_cast<char>(1 << (u % 8));
+    }
+  Pixmap clip_mask = XCreateBitmapFromData(dpy, drawable, mask.data(), static_cast<unsigned>(w),
+                                           static_cast<unsigned>(h));
+  XGCValues values;
+  values.clip_mask = clip_mask;
+  values.clip_x_origin = static_cast<int>(left);
+  values.clip_y_origin = static_cast<int>(top);
+  values.graphics_exposures = False;
+  GC gc = XCreateGC(dpy, drawable, GCClipMask | GCClipXOrigin | GCClipYOrigin | GCGraphicsExposures,
+                    &values);
+  XPutImage(dpy, drawable, gc, im, 0, 0, static_cast<int>(left), static_cast<int>(top),
+            static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XFreeGC(dpy, gc);
+  XFreePixmap(dpy, clip_mask);
+  XDestroyImage(im);  // frees the pixel data too
+}
+
 }  // namespace
 
 int upload(int width, int height, const uint32_t* argb) {
@@ -92,7 +159,12 @@ int upload(int width, int height, const uint32_t* argb) {
   Image image;
   image.width = width;
   image.height = height;
-  if (!make_picture(s, width, height, argb, &image.pixmap, &image.picture)) return -1;
+  if (s->core) {
+    if (width <= 0 || height <= 0 || !argb) return -1;
+    image.pixels.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+  } else if (!make_picture(s, width, height, argb, &image.pixmap, &image.picture)) {
+    return -1;
+  }
   s->images.push_back(image);
   return static_cast<int>(s->images.size()) - 1;
 }
@@ -103,6 +175,10 @@ void draw(unsigned long drawable, const RECT& clip, int id, int x, int y, int cx
   if (!s || id < 0 || id >= static_cast<int>(s->images.size()) || !drawable) return;
   if (clip.right <= clip.left || clip.bottom <= clip.top || cx <= 0 || cy <= 0) return;
   const Image& image = s->images[static_cast<size_t>(id)];
+  if (s->core) {
+    draw_core(s, drawable, clip, image, x, y, cx, cy, opaque);
+    return;
+  }
   Display* dpy = s->dpy;
   Picture dst = XRenderCreatePicture(dpy, drawable, s->screen, 0, nullptr);
   XRectangle r;
@@ -170,7 +246,7 @@ unsigned long create_cursor(int width, int height, const uint32_t* argb, int hot
   if (hot_x < 0 || hot_x >= width) hot_x = 0;
   if (hot_y < 0 || hot_y >= height) hot_y = 0;
   Images* s = images();
-  if (!s) return pixmap_cursor(width, height, argb, hot_x, hot_y);
+  if (!s || !s->render) return pixmap_cursor(width, height, argb, hot_x, hot_y);
   Pixmap pm;
   Picture pic;
   if (!make_picture(s, width, height, argb, &pm, &pic)) return 0;

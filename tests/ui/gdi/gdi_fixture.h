@@ -100,6 +100,14 @@ inline COLORREF raw_pixel_on(Display* dpy, Window win, int x, int y) {
   XImage* im = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!im) return CLR_INVALID;
   unsigned long p = XGetPixel(im, 0, 0);
+  if (!im->red_mask || !im->green_mask || !im->blue_mask) {
+    // A colormapped screen: the colour of the cell in the default colormap.
+    XDestroyImage(im);
+    XColor xc{};
+    xc.pixel = p;
+    XQueryColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &xc);
+    return RGB(xc.red >> 8, xc.green >> 8, xc.blue >> 8);
+  }
   auto scale = [](unsigned long px, unsigned long mask) {
     int shift = __builtin_ctzl(mask);
     unsigned long max = mask >> shift;
