@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -214,11 +215,24 @@ std::vector<Rgb> Screen::Pixels(const wintext::Rect& r) {
       XGetImage(dpy_, DefaultRootWindow(dpy_), r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
   if (!image) return out;
   Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
+  const bool colormapped = !visual->red_mask || !visual->green_mask || !visual->blue_mask;
+  std::map<unsigned long, Rgb> cells;  // a colormapped screen: the cells' colours
   for (int y = 0; y < r.height; ++y) {
     for (int x = 0; x < r.width; ++x) {
       unsigned long p = XGetPixel(image, x, y);
-      out.push_back({Component(p, visual->red_mask), Component(p, visual->green_mask),
-                     Component(p, visual->blue_mask)});
+      if (!colormapped) {
+        out.push_back({Component(p, visual->red_mask), Component(p, visual->green_mask),
+                       Component(p, visual->blue_mask)});
+        continue;
+      }
+      auto it = cells.find(p);
+      if (it == cells.end()) {
+        XColor c{};
+        c.pixel = p;
+        XQueryColor(dpy_, DefaultColormap(dpy_, DefaultScreen(dpy_)), &c);
+        it = cells.emplace(p, Rgb{c.red >> 8, c.green >> 8, c.blue >> 8}).first;
+      }
+      out.push_back(it->second);
     }
   }
   XDestroyImage(image);
