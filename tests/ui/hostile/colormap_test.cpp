@@ -39,6 +39,20 @@ TEST_F(ColormapTest, ReadingsFollowCellsAndInstalledColormaps) {
   if (DefaultVisual(d, DefaultScreen(d))->c_class != PseudoColor)
     GTEST_SKIP() << "needs a PseudoColor screen";
   ASSERT_TRUE(Start());
+  // The dialog as drawn there: its face and its read-only edits in the face's grey, the
+  // captions in strokes (not the solid blocks of glyphs blended through 8 bits).
+  const e2e::Rgb face{192, 192, 192};
+  const auto dialog = tinctra().DialogRect();
+  EXPECT_TRUE(Eventually([&] { return screen_.Pixel(dialog.x + 2, dialog.y + 2) == face; }, 5s));
+  const auto edit = tinctra().Rect(wintext::kIdColor);
+  EXPECT_EQ(screen_.Pixel(edit.x + edit.width - 4, edit.centre_y()), face);
+  const auto radix = tinctra().Rect(wintext::kIdRadix);
+  const wintext::Rect inner{radix.x + 3, radix.y + 3, radix.width - 6, radix.height - 6};
+  int black = 0;
+  for (const e2e::Rgb& p : screen_.Pixels(inner)) black += p == e2e::Rgb{0, 0, 0};
+  EXPECT_GT(black, 0);
+  EXPECT_LT(black, inner.width * inner.height * 3 / 10) << "the caption is a solid block";
+
   const Colormap shared = DefaultColormap(d, DefaultScreen(d));
   unsigned long cell;
   ASSERT_TRUE(XAllocColorCells(d, shared, False, nullptr, 0, &cell, 1));
