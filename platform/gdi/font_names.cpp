@@ -40,42 +40,50 @@ std::string fold(const std::string& s) {
   return out;
 }
 
+// The Latin face of the proportional Gothic and the Japanese faces linked to it. Linux
+// Biolinum's digits are narrow against its letters: "255 : 255 : 255" fits the colour
+// edit at 96, 120, 144 and 192 dpi, where IPA P Gothic's wide digits overflow it at
+// every one of them.
+const FontChoice kLinkedPGothic{"Linux Biolinum O", {"IPAPGothic", "IPAGothic"}};
+
 struct StandIn {
   const char* face;  // folded
-  std::vector<std::string> families;
+  std::vector<FontChoice> choices;
 };
 
 const std::vector<StandIn>& stand_ins() {
   static const auto* table = new std::vector<StandIn>{
       {"msp\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf",
-       {"IPAPGothic", "IPAGothic"}},  // ＭＳ Ｐゴシック
-      {"mspgothic", {"IPAPGothic", "IPAGothic"}},
+       {kLinkedPGothic, {"IPAPGothic", {}}, {"IPAGothic", {}}}},  // ＭＳ Ｐゴシック
+      {"mspgothic", {kLinkedPGothic, {"IPAPGothic", {}}, {"IPAGothic", {}}}},
       {"ms\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf",
-       {"IPAGothic", "IPAPGothic"}},  // ＭＳ ゴシック
-      {"msgothic", {"IPAGothic", "IPAPGothic"}},
-      {"msuigothic", {"IPAPGothic", "IPAGothic"}},
-      {"msp\xe6\x98\x8e\xe6\x9c\x9d", {"IPAPMincho", "IPAMincho", "IPAPGothic"}},  // ＭＳ Ｐ明朝
-      {"mspmincho", {"IPAPMincho", "IPAMincho", "IPAPGothic"}},
-      {"ms\xe6\x98\x8e\xe6\x9c\x9d", {"IPAMincho", "IPAPMincho", "IPAGothic"}},  // ＭＳ 明朝
-      {"msmincho", {"IPAMincho", "IPAPMincho", "IPAGothic"}},
-      {"", {"IPAPGothic"}},
-      {"system", {"IPAPGothic"}},
-      {"msshelldlg", {"IPAPGothic"}},
-      {"msshelldlg2", {"IPAPGothic"}},
-      {"mssansserif", {"IPAPGothic"}},
+       {{"IPAGothic", {}}, {"IPAPGothic", {}}}},  // ＭＳ ゴシック
+      {"msgothic", {{"IPAGothic", {}}, {"IPAPGothic", {}}}},
+      {"msuigothic", {{"IPAPGothic", {}}, {"IPAGothic", {}}}},
+      {"msp\xe6\x98\x8e\xe6\x9c\x9d",
+       {{"IPAPMincho", {}}, {"IPAMincho", {}}, {"IPAPGothic", {}}}},  // ＭＳ Ｐ明朝
+      {"mspmincho", {{"IPAPMincho", {}}, {"IPAMincho", {}}, {"IPAPGothic", {}}}},
+      {"ms\xe6\x98\x8e\xe6\x9c\x9d",
+       {{"IPAMincho", {}}, {"IPAPMincho", {}}, {"IPAGothic", {}}}},  // ＭＳ 明朝
+      {"msmincho", {{"IPAMincho", {}}, {"IPAPMincho", {}}, {"IPAGothic", {}}}},
+      {"", {{"IPAPGothic", {}}}},
+      {"system", {{"IPAPGothic", {}}}},
+      {"msshelldlg", {{"IPAPGothic", {}}}},
+      {"msshelldlg2", {{"IPAPGothic", {}}}},
+      {"mssansserif", {{"IPAPGothic", {}}}},
   };
   return *table;
 }
 
 }  // namespace
 
-std::vector<std::string> font_family_candidates(const std::string& face) {
-  std::vector<std::string> out;
-  if (!face.empty()) out.push_back(face);
+std::vector<FontChoice> font_choices(const std::string& face) {
+  std::vector<FontChoice> out;
+  if (!face.empty()) out.push_back(FontChoice{face, {}});
   std::string key = fold(face);
   for (const StandIn& s : stand_ins()) {
     if (key != s.face) continue;
-    for (const std::string& f : s.families) out.push_back(f);
+    out.insert(out.end(), s.choices.begin(), s.choices.end());
     break;
   }
   return out;

@@ -1,5 +1,7 @@
-// Xft fonts with per-character fallback; see x11_font.h. A text is cut into runs of
-// characters that one face can show; each run is measured and drawn with that face.
+// Xft fonts with linked faces and per-character fallback; see x11_font.h. A text is cut
+// into runs of characters that one face can show; each run is measured and drawn with
+// that face. Where fontconfig gives no font at all, text falls back to a core font of
+// the X server, which every server has.
 #include "platform/x11/x11_font.h"
 
 #include <X11/Xft/Xft.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -23,7 +26,10 @@ namespace {
 
 struct Face {
   FcPattern* pattern = nullptr;  // the request after configuration, for fallbacks
-  std::vector<XftFont*> fonts;   // [0] the primary face, then fallbacks as needed
+  // [0] the primary face, [1, links] the linked faces, then fallbacks as needed.
+  std::vector<XftFont*> fonts;
+  size_t links = 0;
+  XFontStruct* core = nullptr;  // instead of `fonts`, when fontconfig gives no font
   FcFontSet* fallbacks = nullptr;
   std::vector<int> fallback_font;  // per fallbacks entry: index in fonts, -1 unopened
   std::unordered_map<FcChar32, int> font_of_char;
@@ -38,6 +44,9 @@ struct Fonts {
   std::map<std::string, bool> family_installed;
   XftDraw* draw = nullptr;
   Drawable draw_target = 0;
+  XFontStruct* core = nullptr;  // the server's font, opened on first need
+  bool core_tried = false;
+  GC core_gc = nullptr;
 };
 
 Fonts* fonts() {
@@ -102,10 +111,13 @@ XftFont* open_matched(Fonts* fs, FcPattern* req, FcPattern** configured) {
   return font;
 }
 
-// The face index in `f.fonts` that shows `c`, opening a fallback on first need; 0 (the
-// primary, which draws its missing-glyph box) when no installed font has it.
+// The face index in `f.fonts` that shows `c`: the primary face, else the first linked
+// face that has it, else a fallback opened on first need; 0 (the primary, which draws
+// its missing-glyph box) when no installed font has it.
 int font_for(Fonts* fs, Face& f, FcChar32 c) {
   if (XftCharExists(fs->dpy, f.fonts[0], c)) return 0;
+  for (size_t i = 1; i <= f.links; ++i)
+    if (XftCharExists(fs->dpy, f.fonts[i], c)) return static_cast<int>(i);
   auto it = f.font_of_char.find(c);
   if (it != f.font_of_char.end()) return it->second;
   int chosen = 0;
@@ -181,6 +193,62 @@ int width_of(Fonts* fs, Face& f, const char* s, int bytes) {
   return w;
 }
 
+// The text as the core font's characters: UCS-2 for a two-byte (ISO 10646) font, else
+// Latin-1; what the font cannot encode becomes '?'.
+std::vector<XChar2b> core_chars(const XFontStruct* font, const char* s, int bytes) {
+  std::vector<XChar2b> out;
+  const bool two_byte = font->max_byte1 > 0;
+  for (int i = 0; i < bytes;) {
+    FcChar32 c;
+    int len = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(s + i), &c, bytes - i);
+    if (len <= 0) {
+      len = 1;
+      c = '?';
+    }
+    if (c > (two_byte ? 0xFFFFu : 0xFFu)) c = '?';
+    out.push_back(
+        XChar2b{static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c & 0xFF)});
+    i += len;
+  }
+  return out;
+}
+
+// A core font of the server: the Unicode "fixed" where the server has it, else the
+// "fixed" that every X server builds in.
+XFontStruct* core_font(Fonts* fs) {
+  if (!fs->core_tried) {
+    fs->core_tried = true;
+    for (const char* name :
+         {"-misc-fixed-medium-r-semicondensed--13-*-*-*-c-60-iso10646-1", "fixed"}) {
+      x11::ErrorTrap trap;  // a font the server lacks is an error, not a reason to exit
+      fs->core = XLoadQueryFont(fs->dpy, name);
+      trap.ok();
+      if (fs->core) break;
+    }
+  }
+  return fs->core;
+}
+
+// Says once for the whole run that fontconfig gave no font, and what text is drawn in
+// instead, so that a missing font is not mistaken for a fault of the program.
+void report_no_font(const std::vector<gdi::FontChoice>& wanted, const XFontStruct* core) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::string names;
+  auto add = [&names](const std::string& family) {
+    if (names.find(family) == std::string::npos) names += family + ", ";
+  };
+  for (const gdi::FontChoice& c : wanted) {
+    add(c.family);
+    for (const std::string& l : c.links) add(l);
+  }
+  std::fprintf(stderr, "tinctra: fontconfig gives no font (%sor any other): %s\n", names.c_str(),
+               core ? "text is drawn in the X server's font \"fixed\""
+                    : "the X server has no font either, so no text is drawn");
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int open(const std::string& face, long height, long weight, bool italic) {
@@ -190,13 +258,15 @@ int open(const std::string& face, long height, long weight, bool italic) {
   auto cached = fs->by_request.find(key);
   if (cached != fs->by_request.end()) return cached->second;
 
-  std::string family = "sans-serif";
-  for (const std::string& candidate : gdi::font_family_candidates(face)) {
-    if (installed(fs, candidate)) {
-      family = candidate;
+  const std::vector<gdi::FontChoice> choices = gdi::font_choices(face);
+  gdi::FontChoice choice{"sans-serif", {}};
+  for (const gdi::FontChoice& candidate : choices) {
+    if (installed(fs, candidate.family)) {
+      choice = candidate;
       break;
     }
   }
+  const std::string& family = choice.family;
   double pixels = height < 0 ? -static_cast<double>(height) : static_cast<double>(height);
   if (pixels < 1) pixels = 1;
   FcPattern* req = request(family, pixels, weight, italic);
@@ -220,31 +290,50 @@ int open(const std::string& face, long height, long weight, bool italic) {
     FcPatternDestroy(req2);
   }
   FcPatternDestroy(req);
+  Face f;
   if (!font) {
     if (configured) FcPatternDestroy(configured);
-    return -1;
-  }
-  Face f;
-  f.pattern = configured;
-  f.fonts.push_back(font);
-  FcChar8* fam = nullptr;
-  if (FcPatternGetString(font->pattern, FC_FAMILY, 0, &fam) == FcResultMatch)
-    f.family = reinterpret_cast<const char*>(fam);
-  f.metrics.ascent = font->ascent;
-  f.metrics.descent = font->descent;
-  f.metrics.em = static_cast<int>(std::lround(pixels));
-  f.metrics.max_char_width = font->max_advance_width;
-  int w = 0;
-  if (f.fonts[0]) {
+    XFontStruct* core = core_font(fs);
+    report_no_font(choices, core);
+    if (!core) return -1;
+    f.core = core;
+    f.family = "fixed";
+    f.metrics.ascent = core->ascent;
+    f.metrics.descent = core->descent;
+    f.metrics.em = core->ascent + core->descent;
+    f.metrics.max_char_width = core->max_bounds.width;
+    XChar2b x{0, 'x'};
+    f.metrics.ave_char_width = XTextWidth16(core, &x, 1);
+    f.metrics.weight = FW_NORMAL;
+  } else {
+    f.pattern = configured;
+    f.fonts.push_back(font);
+    // The linked faces at the primary's size, for the characters it lacks. One that is
+    // not installed is left out: fontconfig would answer with some other face.
+    for (const std::string& link : choice.links) {
+      if (!installed(fs, link)) continue;
+      FcPattern* lreq = request(link, pixels, weight, italic);
+      XftFont* linked = open_matched(fs, lreq, nullptr);
+      FcPatternDestroy(lreq);
+      if (!linked) continue;
+      f.fonts.push_back(linked);
+      ++f.links;
+    }
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(font->pattern, FC_FAMILY, 0, &fam) == FcResultMatch)
+      f.family = reinterpret_cast<const char*>(fam);
+    f.metrics.ascent = font->ascent;
+    f.metrics.descent = font->descent;
+    f.metrics.em = static_cast<int>(std::lround(pixels));
+    f.metrics.max_char_width = font->max_advance_width;
     XGlyphInfo info;
     XftTextExtentsUtf8(fs->dpy, font, reinterpret_cast<const FcChar8*>("x"), 1, &info);
-    w = info.xOff;
+    f.metrics.ave_char_width = info.xOff;
+    int fw = 0;
+    f.metrics.weight = FcPatternGetInteger(font->pattern, FC_WEIGHT, 0, &fw) == FcResultMatch
+                           ? static_cast<int>(FcWeightToOpenType(fw))
+                           : static_cast<int>(weight > 0 ? weight : FW_NORMAL);
   }
-  f.metrics.ave_char_width = w;
-  int fw = 0;
-  f.metrics.weight = FcPatternGetInteger(font->pattern, FC_WEIGHT, 0, &fw) == FcResultMatch
-                         ? static_cast<int>(FcWeightToOpenType(fw))
-                         : static_cast<int>(weight > 0 ? weight : FW_NORMAL);
   fs->faces.push_back(std::move(f));
   int id = static_cast<int>(fs->faces.size()) - 1;
   fs->by_request[key] = id;
@@ -266,6 +355,10 @@ std::string family(int font) {
 int text_width(int font, const char* utf8, int bytes) {
   Face* f = face_of(font);
   if (!f || !utf8 || bytes <= 0) return 0;
+  if (f->core) {
+    std::vector<XChar2b> chars = core_chars(f->core, utf8, bytes);
+    return XTextWidth16(f->core, chars.data(), static_cast<int>(chars.size()));
+  }
   return width_of(fonts(), *f, utf8, bytes);
 }
 
@@ -275,6 +368,24 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
   Fonts* fs = fonts();
   if (!f || !drawable || !utf8 || bytes <= 0) return;
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  XRectangle r;
+  r.x = static_cast<short>(clip.left);
+  r.y = static_cast<short>(clip.top);
+  r.width = static_cast<unsigned short>(clip.right - clip.left);
+  r.height = static_cast<unsigned short>(clip.bottom - clip.top);
+  if (f->core) {
+    if (!fs->core_gc) {
+      XGCValues v;
+      v.font = f->core->fid;
+      fs->core_gc = XCreateGC(fs->dpy, drawable, GCFont, &v);
+    }
+    XSetForeground(fs->dpy, fs->core_gc, x11::draw::pixel_of(color));
+    XSetClipRectangles(fs->dpy, fs->core_gc, 0, 0, &r, 1, Unsorted);
+    std::vector<XChar2b> chars = core_chars(f->core, utf8, bytes);
+    XDrawString16(fs->dpy, drawable, fs->core_gc, x, top + f->metrics.ascent, chars.data(),
+                  static_cast<int>(chars.size()));
+    return;
+  }
   int scr = x11::screen();
   if (!fs->draw) {
     fs->draw = XftDrawCreate(fs->dpy, drawable, DefaultVisual(fs->dpy, scr),
@@ -285,11 +396,6 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
     XftDrawChange(fs->draw, drawable);
     fs->draw_target = drawable;
   }
-  XRectangle r;
-  r.x = static_cast<short>(clip.left);
-  r.y = static_cast<short>(clip.top);
-  r.width = static_cast<unsigned short>(clip.right - clip.left);
-  r.height = static_cast<unsigned short>(clip.bottom - clip.top);
   XftDrawSetClipRectangles(fs->draw, 0, 0, &r, 1);
   XRenderColor rc;
   rc.red = static_cast<unsigned short>(GetRValue(color) * 257);

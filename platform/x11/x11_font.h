@@ -1,7 +1,9 @@
 // Fonts and text through Xft and fontconfig, in X-free terms for platform/gdi. A font
 // is a small integer naming a cached face; characters its face lacks (Japanese in a
-// Latin face, say) are drawn and measured with fontconfig's fallback fonts, so mixed
-// text never shows empty boxes where any installed font has the glyph.
+// Latin face, say) are drawn and measured with its linked faces, then with fontconfig's
+// fallback fonts, so mixed text never shows empty boxes where any installed font has the
+// glyph. Without any font from fontconfig, text is drawn in the X server's "fixed" font
+// and stderr says so once.
 #pragma once
 
 #include <string>
@@ -21,8 +23,9 @@ struct Metrics {
 
 // The font for a LOGFONT-style request: `height` < 0 is the character height in
 // pixels, > 0 the cell height (ascent + descent); the caller turns 0 into a size.
-// `face` (UTF-8) goes through gdi::font_family_candidates; the first installed family
-// wins, else fontconfig's default sans. Cached per request; -1 without a display.
+// `face` (UTF-8) goes through gdi::font_choices; the first installed family wins, with
+// its linked families, else fontconfig's default sans, else the server's font. Cached
+// per request; -1 without a display or any font.
 int open(const std::string& face, long height, long weight, bool italic);
 bool metrics(int font, Metrics* out);
 std::string family(int font);  // the family of the primary face, "" for a bad font

@@ -1,8 +1,8 @@
 // The dialog manager on a real X server with openbox and real input (XTest): the
-// program's probe dialog laid out from its template in pixels of IPA P Gothic 9 pt at
-// 96 dpi (base units 7 x 13), the WM_INITDIALOG focus rule, the dialog keyboard (Tab
-// order and wrapping, Enter, Escape, Space, mnemonics), the system menu from the
-// keyboard and the mouse, and the message box.
+// program's probe dialog laid out from its template in pixels of its face at 9 pt and
+// 96 dpi (Linux Biolinum: base units 7 x 14), the WM_INITDIALOG focus rule, the dialog keyboard
+// (Tab order and wrapping, Enter, Escape, Space, mnemonics), the system menu from the keyboard and
+// the mouse, and the message box.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,35 +37,35 @@ class DialogTest : public ::testing::Test {
   uitest::Injector x;
 };
 
-// Expected pixels at base units 7 x 13: x * 7 / 4 and y * 13 / 8, rounded.
+// Expected pixels at base units 7 x 14: x * 7 / 4 and y * 14 / 8, rounded.
 TEST_F(DialogTest, ProbeDialogLayoutAtNinetySixDpi) {
   ASSERT_TRUE(open(IDD_PROBE_DIALOG));
   EXPECT_EQ(GetDialogBaseUnits() != 0, true);
   RECT dlu{4, 8, 0, 0};
   MapDialogRect(dlg, &dlu);
   EXPECT_EQ(dlu.left, 7);
-  EXPECT_EQ(dlu.top, 13);
+  EXPECT_EQ(dlu.top, 14);
 
   RECT client;
   GetClientRect(dlg, &client);
   EXPECT_EQ(client.right, 166);   // 95 dialog units
-  EXPECT_EQ(client.bottom, 239);  // 147 dialog units
+  EXPECT_EQ(client.bottom, 257);  // 147 dialog units
 
   struct Row {
     int id;
     RECT px;
   } rows[] = {
-      {IDOK, {67, 197, 67 + 88, 197 + 23}},
-      {IDC_EDIT_COLOR, {70, 11, 70 + 84, 11 + 23}},
-      {IDC_EDIT_POSITION, {70, 41, 70 + 84, 41 + 23}},
-      {IDC_EDIT_SWATCH, {12, 151, 12 + 142, 151 + 23}},
-      {IDC_BTN_RADIX, {12, 11, 12 + 58, 11 + 21}},
-      {IDC_PROG_RED, {37, 72, 37 + 117, 72 + 23}},
-      {IDC_LABEL_RED, {12, 72, 12 + 23, 72 + 23}},
-      {IDC_LABEL_BLUE, {12, 124, 12 + 23, 124 + 23}},
-      {IDC_PROG_BLUE, {37, 124, 37 + 117, 124 + 23}},
+      {IDOK, {67, 212, 67 + 88, 212 + 25}},
+      {IDC_EDIT_COLOR, {70, 12, 70 + 84, 12 + 25}},
+      {IDC_EDIT_POSITION, {70, 44, 70 + 84, 44 + 25}},
+      {IDC_EDIT_SWATCH, {12, 163, 12 + 142, 163 + 25}},
+      {IDC_BTN_RADIX, {12, 12, 12 + 58, 12 + 23}},
+      {IDC_PROG_RED, {37, 77, 37 + 117, 77 + 25}},
+      {IDC_LABEL_RED, {12, 77, 12 + 23, 77 + 25}},
+      {IDC_LABEL_BLUE, {12, 133, 12 + 23, 133 + 25}},
+      {IDC_PROG_BLUE, {37, 133, 37 + 117, 133 + 25}},
       // The icon static takes the icon's size, its one-pixel border around it.
-      {IDC_PROBE, {12, 184, 12 + 34, 184 + 34}},
+      {IDC_PROBE, {12, 198, 12 + 34, 198 + 34}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id);
@@ -328,7 +328,7 @@ TEST_F(DialogTest, DialogBoxRunsModallyOverADisabledOwner) {
   EXPECT_EQ(version, "Tinctra    Ver 0.02");
   // The icon static at 7, 43 dialog units, the icon's own size.
   EXPECT_EQ(icon.left, 12);
-  EXPECT_EQ(icon.top, 70);
+  EXPECT_EQ(icon.top, 75);
   EXPECT_EQ(icon.right - icon.left, 32);
   EXPECT_EQ(icon.bottom - icon.top, 32);
   EXPECT_EQ(DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(999), dlg, EndingProc, 0), -1);
@@ -343,11 +343,11 @@ TEST(HiDpi, ProbeDialogScalesWithTheResolution) {
   HWND dlg = CreateDialogParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDD_PROBE_DIALOG), nullptr,
                                EndingProc, 0);
   ASSERT_TRUE(dlg);
-  // The font's own metrics at 192 dpi, about twice those at 96 (7 x 13).
+  // The font's own metrics at 192 dpi, about twice those at 96 (7 x 14).
   RECT units{4, 8, 0, 0};
   MapDialogRect(dlg, &units);
   EXPECT_NEAR(units.left, 14, 1);
-  EXPECT_NEAR(units.top, 26, 1);
+  EXPECT_NEAR(units.top, 28, 1);
   RECT client;
   GetClientRect(dlg, &client);
   EXPECT_EQ(client.right, MulDiv(95, units.left, 4));
@@ -467,6 +467,13 @@ TEST_F(DialogTest, SystemMenuHoldsTheKeyboardWhileOpen) {
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return rec.commands(IDCANCEL, BN_CLICKED) == 1; }));
 }
 
+// The screen point of a spot in the dialog's units.
+POINT on_screen_dlu(HWND dlg, int x, int y) {
+  RECT r{x, y, x, y};
+  MapDialogRect(dlg, &r);
+  return uitest::on_screen(dlg, static_cast<int>(r.left), static_cast<int>(r.top));
+}
+
 TEST_F(DialogTest, SystemMenuFromARightClick) {
   ASSERT_TRUE(open(IDD_SAMPLE));
   ASSERT_TRUE(uitest::wait_active(dlg));
@@ -482,7 +489,8 @@ TEST_F(DialogTest, SystemMenuFromARightClick) {
     x.click(at);
   };
   // A spot of the dialog's own surface, between the controls.
-  x.click(uitest::on_screen(dlg, 200, 150), 3);
+  const POINT surface = on_screen_dlu(dlg, 130, 68), below = on_screen_dlu(dlg, 130, 116);
+  x.click(surface, 3);
   EXPECT_TRUE(uitest::pump_until(dlg, [&] {
     return rec.count(WM_SYSCOMMAND,
                      [](const uitest::Seen& s) { return (s.wParam & 0xFFF0) == SC_CLOSE; }) == 1;
@@ -493,9 +501,9 @@ TEST_F(DialogTest, SystemMenuFromARightClick) {
   rec.on_idle = [&](WPARAM kind, HWND) {
     if (kind != MSGF_MENU || stage != 0) return;
     stage = 1;
-    x.click(uitest::on_screen(dlg, 250, 190));
+    x.click(below);
   };
-  x.click(uitest::on_screen(dlg, 200, 150), 3);
+  x.click(surface, 3);
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return stage == 1 && GetCapture() == nullptr; }));
   uitest::settle(dlg);
   EXPECT_EQ(rec.count(WM_SYSCOMMAND), 1);

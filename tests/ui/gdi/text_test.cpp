@@ -1,7 +1,8 @@
-// Text on a real X server with Debian's IPA fonts: the Japanese dialog face resolves to
-// IPA P Gothic with the metrics the dialog units rely on (9 pt at 96 dpi: ascent 11,
-// descent 2, the 52 letters 368 px), Japanese and half-width katakana are drawn even
-// through a Latin face, and DrawText places, wraps and underlines as documented.
+// Text on a real X server with the packaged fonts: the Japanese dialog face resolves to
+// Linux Biolinum linked to IPA P Gothic, with the metrics the dialog units rely on (9 pt
+// at 96 dpi: ascent 11, descent 3, the 52 letters 340 px), the other Japanese faces to
+// IPA, Japanese and half-width katakana are drawn even through a Latin face, and
+// DrawText places, wraps and underlines as documented (in IPA P Gothic, 13 px a line).
 
 #include <cstring>
 
@@ -34,7 +35,7 @@ class GdiText : public ::testing::Test {
     ASSERT_NE(dpy, nullptr);
     win = gdi_test::make_window(dpy, 300, 300, kW, kH, WhitePixel(dpy, x11::screen()));
     dc = gdi_test::window_dc(win, 300, 300, kW, kH, true);
-    font = make_font(kPGothic, -12);
+    font = make_font("IPAPGothic", -12);
     SelectObject(dc, font);
   }
   void TearDown() override {
@@ -72,41 +73,58 @@ class GdiText : public ::testing::Test {
   HFONT font = nullptr;
 };
 
-TEST_F(GdiText, JapaneseDialogFaceResolvesToIpaWithItsMetrics) {
-  EXPECT_EQ(x11::font::family(x11::font::open(kPGothic, -12, FW_NORMAL, false)), "IPAPGothic");
-  EXPECT_EQ(x11::font::family(x11::font::open("MS P Gothic", -12, FW_NORMAL, false)), "IPAPGothic");
+TEST_F(GdiText, JapaneseDialogFaceResolvesToItsStandInsWithTheirMetrics) {
+  EXPECT_EQ(x11::font::family(x11::font::open(kPGothic, -12, FW_NORMAL, false)),
+            "Linux Biolinum O");
+  EXPECT_EQ(x11::font::family(x11::font::open("MS P Gothic", -12, FW_NORMAL, false)),
+            "Linux Biolinum O");
   EXPECT_EQ(x11::font::family(x11::font::open(kGothic, -12, FW_NORMAL, false)), "IPAGothic");
+  EXPECT_EQ(x11::font::family(x11::font::open("", -12, FW_NORMAL, false)), "IPAPGothic");
   EXPECT_FALSE(x11::font::family(x11::font::open("No Such Face", -12, FW_NORMAL, false)).empty());
 
-  TEXTMETRIC tm;
-  ASSERT_TRUE(GetTextMetrics(dc, &tm));
-  EXPECT_EQ(tm.tmAscent, 11);
-  EXPECT_EQ(tm.tmDescent, 2);
-  EXPECT_EQ(tm.tmHeight, 13);
-  EXPECT_GT(tm.tmAveCharWidth, 0);
-  SIZE size;
-  ASSERT_TRUE(GetTextExtentPoint32(dc, kLetters, 52, &size));
-  EXPECT_EQ(size.cx, 368);
-  EXPECT_EQ(size.cy, 13);
-  // Dialog base units from them: (368 / 26 + 1) / 2 = 7 and tmHeight 13.
-  EXPECT_EQ((size.cx / 26 + 1) / 2, 7);
-  ASSERT_TRUE(GetTextExtentPoint32(dc, kKanji, static_cast<int>(std::strlen(kKanji)), &size));
-  EXPECT_EQ(size.cx, 48);  // four full-width characters of 12 px
-  EXPECT_TRUE(GetTextExtentPoint32(dc, "", 0, &size));
-  EXPECT_EQ(size.cx, 0);
+  struct Case {
+    const char* face;
+    long ascent, descent, letters;
+  } cases[] = {
+      {kPGothic, 11, 3, 340},      // the dialogs' face: base units 7 x 14
+      {"IPAPGothic", 11, 2, 368},  // 7 x 13
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.face);
+    HFONT f = make_font(c.face, -12);
+    SelectObject(dc, f);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmAscent, c.ascent);
+    EXPECT_EQ(tm.tmDescent, c.descent);
+    EXPECT_EQ(tm.tmHeight, c.ascent + c.descent);
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32(dc, kLetters, 52, &size));
+    EXPECT_EQ(size.cx, c.letters);
+    EXPECT_EQ(size.cy, c.ascent + c.descent);
+    EXPECT_EQ((size.cx / 26 + 1) / 2, 7);
+    // Kanji come from IPA P Gothic either way: four full-width characters of 12 px.
+    ASSERT_TRUE(GetTextExtentPoint32(dc, kKanji, static_cast<int>(std::strlen(kKanji)), &size));
+    EXPECT_EQ(size.cx, 48);
+    EXPECT_TRUE(GetTextExtentPoint32(dc, "", 0, &size));
+    EXPECT_EQ(size.cx, 0);
 
-  // A positive height is the cell: ascent + descent.
-  HFONT cell = make_font(kPGothic, 13);
-  SelectObject(dc, cell);
-  ASSERT_TRUE(GetTextMetrics(dc, &tm));
-  EXPECT_EQ(tm.tmHeight, 13);
-  SelectObject(dc, font);
-  DeleteObject(cell);
+    // A positive height is the cell: ascent + descent.
+    HFONT cell = make_font(c.face, c.ascent + c.descent);
+    SelectObject(dc, cell);
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight, c.ascent + c.descent);
+    SelectObject(dc, font);
+    DeleteObject(cell);
+    DeleteObject(f);
+  }
 }
 
 TEST_F(GdiText, JapaneseAndHalfWidthKanaAreDrawnEvenThroughALatinFace) {
   HFONT latin = make_font("DejaVu Sans", -12);
-  for (HFONT f : {font, latin}) {
+  HFONT linked = make_font(kPGothic, -12);
+  for (HFONT f : {font, latin, linked}) {
     SelectObject(dc, f);
     for (const char* text : {kKanji, kHalfKana}) {
       clear();
@@ -125,6 +143,7 @@ TEST_F(GdiText, JapaneseAndHalfWidthKanaAreDrawnEvenThroughALatinFace) {
   }
   SelectObject(dc, font);
   DeleteObject(latin);
+  DeleteObject(linked);
 }
 
 TEST_F(GdiText, DrawTextPlacesMeasuresAndWraps) {
