@@ -44,7 +44,8 @@ std::string Colour(unsigned long rgb) {
 }
 
 // ---------------------------------------------------------------- Process
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 bool with_stdout) {
   char templ[] = "/tmp/soak-stderr-XXXXXX";
   int fd = mkstemp(templ);
   err_path_ = templ;
@@ -54,7 +55,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
       dup2(null, 0);
-      dup2(null, 1);
+      dup2(with_stdout && fd >= 0 ? fd : null, 1);
     }
     for (const auto& e : env) putenv(strdup(e.c_str()));
     std::vector<char*> args;
@@ -88,6 +89,13 @@ bool Process::Running() {
 std::optional<int> Process::Wait(Clock::duration timeout) {
   Eventually([this] { return !Running(); }, timeout);
   return status_;
+}
+
+std::string Process::State() {
+  if (Running()) return "running";
+  if (!status_) return "not started";
+  if (WIFSIGNALED(*status_)) return "killed by signal " + std::to_string(WTERMSIG(*status_));
+  return "exited with status " + std::to_string(WEXITSTATUS(*status_));
 }
 
 std::string Process::Stderr() const {

@@ -29,10 +29,12 @@ bool Eventually(const std::function<bool()>& done, Clock::duration timeout = 15s
 bool LongSoak();
 
 // A child process, its stderr kept in a file; killed (if still running) and reaped on
-// destruction.
+// destruction. With `with_stdout` its stdout goes to the same file (openbox writes its
+// messages, "Failed to open the display" among them, on stdout).
 class Process {
  public:
-  explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+  explicit Process(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                   bool with_stdout = false);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -42,6 +44,8 @@ class Process {
   // Waits for the end; the wait status, or nothing on timeout.
   std::optional<int> Wait(Clock::duration timeout);
   std::string Stderr() const;  // what it wrote on stderr so far
+  // "running", "exited with status N" or "killed by signal N": for a report.
+  std::string State();
 
  private:
   pid_t pid_ = -1;

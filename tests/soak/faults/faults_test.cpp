@@ -237,7 +237,11 @@ struct ServerCase {
   int signal;
 };
 
-// An Xvfb of the test's own, ended with the test whatever happens.
+// An Xvfb of the test's own, ended with the test whatever happens. It runs with
+// -noreset, as tools/xsession's does: otherwise the server resets whenever its last
+// client leaves, and a reset drops every connection not yet set up. wm-ready's first
+// xprop can be that last client while openbox is still connecting; under load openbox
+// then dies with "Failed to open the display" and no window manager ever comes.
 class ExtraServer {
  public:
   ExtraServer() {
@@ -250,7 +254,7 @@ class ExtraServer {
       dup2(null, 1);
       dup2(null, 2);
       execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             "-dpi", "96", "+extension", "XTEST", static_cast<char*>(nullptr));
+             "-dpi", "96", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -285,15 +289,21 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
   ASSERT_TRUE(server.started()) << "the extra Xvfb did not start";
   const std::string& display = server.display();
   {
-    // A window manager as on the main server, so that the dialog is found the same way.
+    // A window manager as on the main server (its settings its defaults, as tools/xsession
+    // gives them), so that the dialog is found the same way.
     TempDir home;
     Process openbox({"/usr/bin/openbox", "--sm-disable"},
-                    {"DISPLAY=" + display, "HOME=" + home.path()});
+                    {"DISPLAY=" + display, "HOME=" + home.path(),
+                     "XDG_CONFIG_HOME=" + home.path() + "/.config"},
+                    true);
     Process ready({TINCTRA_TOOLS "/wm-ready"}, {"DISPLAY=" + display});
-    // As long as wm-ready itself may take: minutes when the whole suite runs at once on
-    // a small machine.
-    auto ready_status = ready.Wait(300s);
-    ASSERT_TRUE(ready_status.has_value() && *ready_status == 0) << "openbox did not start";
+    // As long as wm-ready itself may take (minutes when the whole suite runs at once on a
+    // small machine), unless openbox has ended: then it will not come.
+    Eventually([&] { return !ready.Running() || !openbox.Running(); }, 300s);
+    auto ready_status = ready.Wait(2s);
+    ASSERT_TRUE(ready_status.has_value() && *ready_status == 0)
+        << "openbox did not start: wm-ready " << ready.State() << " (\"" << ready.Stderr()
+        << "\"), openbox " << openbox.State() << " (\"" << openbox.Stderr() << "\")";
     // The test's connection is closed before the server dies: Xlib ends any process
     // whose connection breaks, and the test must live on to judge Tinctra.
     auto connection = std::make_unique<Screen>(display.c_str());
