@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
@@ -220,9 +221,11 @@ TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
   ASSERT_TRUE(t.process().Running()) << t.process().Stderr();
 
   TempDir home;
-  Process openbox({"/usr/bin/openbox", "--sm-disable"}, {"HOME=" + home.path()});
+  Process openbox({"/usr/bin/openbox", "--sm-disable"},
+                  {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/.config"}, true);
   EXPECT_TRUE(Eventually([&] { return ParentOf(screen_.dpy(), t.dialog()) != root; }, 30s))
-      << "the new window manager did not frame the dialog";
+      << "the new window manager did not frame the dialog: openbox " << openbox.State() << " (\""
+      << openbox.Stderr() << "\")";
   std::this_thread::sleep_for(300ms);
   screen_.CloseStrayWindows();
   EXPECT_EQ(CheckAllTexts(t), "");
@@ -237,14 +240,20 @@ struct ServerCase {
   int signal;
 };
 
-// An Xvfb of the test's own, ended with the test whatever happens. It runs with
+// An Xvfb of the test's own, ended with the test whatever happens. Its display number
+// is read up to the newline: Xvfb writes the number and the newline in two writes and
+// dies ("Cannot write display number") when the pipe is closed between them, and then
+// the number goes to the next server that starts, another test's. It runs with
 // -noreset, as tools/xsession's does: otherwise the server resets whenever its last
 // client leaves, and a reset drops every connection not yet set up. wm-ready's first
 // xprop can be that last client while openbox is still connecting; under load openbox
-// then dies with "Failed to open the display" and no window manager ever comes.
+// then dies with "Failed to open the display".
 class ExtraServer {
  public:
   ExtraServer() {
+    char templ[] = "/tmp/soak-xvfb-XXXXXX";
+    int log = mkstemp(templ);
+    log_path_ = templ;
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -252,18 +261,23 @@ class ExtraServer {
       dup2(fds[1], 3);
       int null = open("/dev/null", O_RDWR);
       dup2(null, 1);
-      dup2(null, 2);
+      dup2(log >= 0 ? log : null, 2);
       execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              "-dpi", "96", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (log >= 0) close(log);
     close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    if (c == '\n' && !number.empty()) display_ = ":" + number;
   }
-  ~ExtraServer() { Kill(SIGKILL); }
+  ~ExtraServer() {
+    Kill(SIGKILL);
+    unlink(log_path_.c_str());
+  }
   bool started() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
   pid_t pid() const { return pid_; }
@@ -273,10 +287,27 @@ class ExtraServer {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  // Whether the server still runs and the end of what it wrote on stderr: for a report.
+  std::string Describe() {
+    int status = 0;
+    std::string state = "running";
+    if (pid_ <= 0) {
+      state = "ended";
+    } else if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      state = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                  : "exited with status " + std::to_string(WEXITSTATUS(status));
+    }
+    std::ifstream in(log_path_);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > 300) text = "..." + text.substr(text.size() - 300);
+    return state + " (\"" + text + "\")";
+  }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::string log_path_;
 };
 
 void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
@@ -286,7 +317,7 @@ class XServerKilled : public ::testing::TestWithParam<ServerCase> {};
 TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
   const ServerCase& c = GetParam();
   ExtraServer server;
-  ASSERT_TRUE(server.started()) << "the extra Xvfb did not start";
+  ASSERT_TRUE(server.started()) << "the extra Xvfb did not start: " << server.Describe();
   const std::string& display = server.display();
   {
     // A window manager as on the main server (its settings its defaults, as tools/xsession
@@ -303,7 +334,8 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
     auto ready_status = ready.Wait(2s);
     ASSERT_TRUE(ready_status.has_value() && *ready_status == 0)
         << "openbox did not start: wm-ready " << ready.State() << " (\"" << ready.Stderr()
-        << "\"), openbox " << openbox.State() << " (\"" << openbox.Stderr() << "\")";
+        << "\"), openbox " << openbox.State() << " (\"" << openbox.Stderr() << "\"), Xvfb on "
+        << display << " " << server.Describe();
     // The test's connection is closed before the server dies: Xlib ends any process
     // whose connection breaks, and the test must live on to judge Tinctra.
     auto connection = std::make_unique<Screen>(display.c_str());

@@ -56,10 +56,14 @@ TEST(CoreLostServer, ProgramEndsWithOneLineAndNonZeroStatus) {
   pid_t xvfb = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
                      -1, open("/dev/null", O_WRONLY), dfd[1]);
   close(dfd[1]);
-  char num[32] = {0};
-  ASSERT_GT(read(dfd[0], num, sizeof num - 1), 0);
+  // Up to the newline: Xvfb writes it apart from the number and dies when the pipe is
+  // closed in between.
+  std::string num;
+  char c = 0;
+  while (read(dfd[0], &c, 1) == 1 && c != '\n') num += c;
   close(dfd[0]);
-  std::string display = ":" + std::string(num, strcspn(num, "\n"));
+  ASSERT_TRUE(c == '\n' && !num.empty()) << "Xvfb did not start";
+  std::string display = ":" + num;
   setenv("DISPLAY", display.c_str(), 1);
 
   int out[2], err[2];
