@@ -258,10 +258,11 @@ class ExtraServer {
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(fds[1], 3);
+      // fd 3 last: the log may be fd 3 itself.
       int null = open("/dev/null", O_RDWR);
-      dup2(null, 1);
       dup2(log >= 0 ? log : null, 2);
+      dup2(null, 1);
+      dup2(fds[1], 3);
       execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              "-dpi", "96", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
       _exit(127);
