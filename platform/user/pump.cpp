@@ -1,11 +1,14 @@
 // The message pump: SendMessage and PostMessage, GetMessage and PeekMessage over the
 // queue (message_queue.h), DispatchMessage, timers. GetMessage drains the X queue,
 // turning each event into messages; with nothing to hand out it blocks in poll() on
-// the X connection until the nearest timer's deadline, so an idle program makes no
-// system calls. Modal loops are nested loops over this same pump.
+// the X connection (and the sources of pump.h) until the nearest timer's deadline, so an
+// idle program makes no system calls. Modal loops are nested loops over this same pump.
+#include "platform/user/pump.h"
+
 #include <poll.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/user/coords.h"
 #include "platform/user/window.h"
@@ -59,7 +62,58 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove) {
   return true;
 }
 
-// Sleeps until an X event arrives or the nearest timer is due.
+std::map<unsigned, PumpSource> g_sources;
+unsigned g_next_source = 1;
+
+// Sleeps with the added sources in the same poll() as the X connection, then calls
+// back each source that became readable or whose deadline came, in the order added.
+void wait_with_sources(int fd, int64_t timeout) {
+  uint64_t now = now_ms();
+  std::vector<pollfd> fds;
+  std::vector<unsigned> polled;  // the source of fds[i + first]
+  std::vector<std::pair<unsigned, uint64_t>> deadlines;
+  if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
+  size_t first = fds.size();
+  for (auto& [id, s] : g_sources) {
+    if (s.fd >= 0) {
+      fds.push_back(pollfd{s.fd, POLLIN, 0});
+      polled.push_back(id);
+    }
+    int64_t in = s.deadline_in ? s.deadline_in() : -1;
+    if (in < 0) continue;
+    deadlines.push_back({id, now + static_cast<uint64_t>(in)});
+    if (timeout < 0 || in < timeout) timeout = in;
+  }
+  if (fds.empty() && timeout < 0) {
+    poll(nullptr, 0, 1000);  // nothing can arrive: do not spin
+    return;
+  }
+  int n = poll(fds.data(), fds.size(),
+               timeout < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
+  // A callback may remove any source: look each up again before calling it, and call a
+  // copy, which outlives the map's entry.
+  for (size_t i = 0; n > 0 && i < polled.size(); ++i) {
+    short got = fds[first + i].revents;
+    if (!got) continue;
+    auto it = g_sources.find(polled[i]);
+    if (it == g_sources.end()) continue;
+    if (got & POLLNVAL) {
+      g_sources.erase(it);
+      continue;
+    }
+    if (auto call = it->second.on_readable) call();
+  }
+  if (deadlines.empty()) return;
+  now = now_ms();
+  for (auto& [id, due] : deadlines) {
+    if (now < due) continue;
+    auto it = g_sources.find(id);
+    if (it == g_sources.end()) continue;
+    if (auto call = it->second.on_deadline) call();
+  }
+}
+
+// Sleeps until an X event arrives, the nearest timer is due or an added source wakes.
 void wait_for_input() {
   x11::flush();
   if (x11::events_pending()) return;
@@ -68,6 +122,7 @@ void wait_for_input() {
   int64_t blink = caret_blink(now);
   if (blink >= 0 && (timeout < 0 || blink < timeout)) timeout = blink;
   int fd = x11::connect() ? x11::connection_fd() : -1;
+  if (!g_sources.empty()) return wait_with_sources(fd, timeout);
   if (fd < 0 && timeout < 0) {
     // No display and no timer: nothing can ever arrive. Do not spin.
     poll(nullptr, 0, 1000);
@@ -79,6 +134,15 @@ void wait_for_input() {
 }
 
 }  // namespace
+
+unsigned pump_add_source(PumpSource source) {
+  unsigned id = g_next_source++;
+  if (!g_next_source) g_next_source = 1;
+  g_sources[id] = std::move(source);
+  return id;
+}
+
+void pump_remove_source(unsigned id) { g_sources.erase(id); }
 
 void timers_forget_window(HWND h) {
   timers().kill_all(h);
