@@ -34,11 +34,6 @@ bool get_selection_text(Selection which, std::string* utf8, int timeout_ms = 100
 // Whether some program holds the selection, so that there may be something to paste.
 bool selection_available(Selection which);
 
-// Shows the system menu of a top-level window for DefWindowProc's SC_KEYMENU (Alt+Space);
-// the menus register it.
-typedef void (*SystemMenuHandler)(HWND top_level);
-void set_system_menu_handler(SystemMenuHandler handler);
-
 // Whether the program asked for the X display and could not open it (the one line
 // saying so is on stderr): the process then ends with a non-zero status.
 bool display_unavailable();

@@ -34,8 +34,6 @@ void ensure_registered() {
   // DWLP_MSGRESULT, DWLP_DLGPROC and DWLP_USER.
   add("#32770", DefDlgProc, CS_SAVEBITS | CS_DBLCLKS,
       DWLP_USER + static_cast<int>(sizeof(LONG_PTR)), IDC_ARROW, COLOR_3DFACE);
-  // DefWindowProc's SC_KEYMENU (Alt+Space) opens the system menu through us.
-  tinctra::set_system_menu_handler(user::show_system_menu);
 }
 
 }  // namespace controls

@@ -1,6 +1,9 @@
 // The caret: one per program, owned by one window, drawn by inverting its rectangle
 // (so drawing it twice restores the pixels) and blinking while shown. Painting its
 // window hides it for the time of BeginPaint to EndPaint, as on Windows.
+#include "platform/user/caret.h"
+
+#include "platform/user/pump.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
@@ -37,7 +40,6 @@ void restart_blink() { g_caret.next_blink = now_ms() + kBlinkMs; }
 
 }  // namespace
 
-// Called by the pump: blinks when due; returns ms until the next blink, -1 for none.
 int64_t caret_blink(uint64_t now) {
   if (!g_caret.owner || g_caret.hide_count > 0 || g_caret.hidden_for_paint) return -1;
   if (now >= g_caret.next_blink) {

@@ -1,20 +1,45 @@
 // DefWindowProc: the default handling every window procedure falls back on, and the
 // window manager's requests (close, iconic state) that arrive as X events.
 #include "platform/api/extensions.h"
+#include "platform/gdi/dc_internal.h"
+#include "platform/gdi/gdi_objects.h"
 #include "platform/user/events.h"
+#include "platform/user/focus.h"
+#include "platform/user/icon_scale.h"
+#include "platform/user/menu_popup.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
 namespace user {
 
-bool set_text(Window* w, LPCSTR text);
-int get_text(Window* w, char* buffer, int max_count);
-void activate_enabled_popup(HWND top);
-std::vector<uint32_t> net_wm_icon(HICON big, HICON small);
-
 namespace {
 
-tinctra::SystemMenuHandler g_system_menu_handler = nullptr;
+// _NET_WM_ICON holds every size we have, each as width, height, then ARGB rows, and on a
+// high-resolution screen the big icon enlarged by the screen's factor as well, the size
+// the window manager's large pictures (task switchers) then ask for.
+std::vector<uint32_t> net_wm_icon(HICON big, HICON small) {
+  std::vector<uint32_t> out;
+  auto add = [&](int w, int h, const uint32_t* argb) {
+    out.push_back(static_cast<uint32_t>(w));
+    out.push_back(static_cast<uint32_t>(h));
+    out.insert(out.end(), argb, argb + static_cast<size_t>(w) * h);
+  };
+  HICON icons[2] = {big, small};
+  for (int i = 0; i < 2; ++i) {
+    if (!icons[i] || (i == 1 && icons[1] == icons[0])) continue;
+    int w = 0, h = 0;
+    const uint32_t* argb = nullptr;
+    if (!gdi::icon_pixels(icons[i], &w, &h, &argb) || !argb || w <= 0 || h <= 0) continue;
+    add(w, h, argb);
+    const int f = icon_scale_factor(gdi::logical_dpi());
+    if (i == 0 && f > 1) {
+      std::vector<uint32_t> pixels(argb, argb + static_cast<size_t>(w) * h);
+      pixels = scale_pixels(pixels, w, h, f);
+      if (!pixels.empty()) add(w * f, h * f, pixels.data());
+    }
+  }
+  return out;
+}
 
 HBRUSH class_brush(Window* w) {
   HBRUSH b = w->cls->wc.hbrBackground;
@@ -69,10 +94,6 @@ void on_unmapped(unsigned long) {}
 
 }  // namespace user
 
-void tinctra::set_system_menu_handler(SystemMenuHandler handler) {
-  user::g_system_menu_handler = handler;
-}
-
 using user::Window;
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -110,7 +131,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
           ShowWindow(hwnd, SW_RESTORE);
           return 0;
         case SC_KEYMENU:
-          if (user::g_system_menu_handler) user::g_system_menu_handler(user::top_level_of(hwnd));
+          user::show_system_menu(user::top_level_of(hwnd));
           return 0;
       }
       return 0;

@@ -13,6 +13,7 @@
 
 #include "platform/api/extensions.h"
 #include "platform/user/dialog_nav.h"
+#include "platform/user/menu_popup.h"
 #include "platform/user/resource_loader.h"
 
 namespace user {

@@ -54,8 +54,4 @@ BaseUnits system_base_units();
 // Measures a font's base units on the screen.
 BaseUnits measure_base_units(HFONT font);
 
-// Shows `top_level`'s system menu at the top-left corner of its client area and sends
-// the chosen command as WM_SYSCOMMAND (menu_popup.cpp).
-void show_system_menu(HWND top_level);
-
 }  // namespace user

@@ -10,6 +10,7 @@
 
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_nav.h"
+#include "platform/user/menu_popup.h"
 
 namespace user {
 namespace {

@@ -3,13 +3,14 @@
 // one of our windows has it (the focus sits on the X window of the focused control, so
 // other programs see which control it is). When the window manager moves the X focus,
 // FocusIn/FocusOut tell us, and activation follows.
+#include "platform/user/focus.h"
+
 #include "platform/user/events.h"
+#include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
 namespace user {
-
-bool capture_grabbed();  // input.cpp
 
 namespace {
 
@@ -84,7 +85,6 @@ Window* enabled_popup_of(HWND top) {
 
 }  // namespace
 
-// A disabled window whose owned window is up (a modal dialog) sends the user there.
 void activate_enabled_popup(HWND top) {
   Window* p = enabled_popup_of(top);
   if (!p) return;
@@ -92,9 +92,6 @@ void activate_enabled_popup(HWND top) {
   if (p->xid) x11::activate(p->xid, 0);
 }
 
-// `h` is being hidden or destroyed: a focus inside it moves up to its parent (for a
-// child) or goes (for a top-level window), and an active top-level window hands the
-// activation to its owner when the owner can take it.
 void focus_forget_window(HWND h) {
   Window* w = window(h);
   if (g_focus && is_descendant(h, g_focus)) {

@@ -1,13 +1,16 @@
 // Where our windows are: creating and placing their X windows under the window
-// manager's frames, client and window rectangles, coordinate conversions and hit
-// testing. API screen coordinates have their origin at the primary monitor's top-left
-// corner, which is not the X root's origin when a monitor lies left of or above it;
-// root_offset() (monitors.cpp) converts.
+// manager's frames, client and window rectangles, coordinate conversions (geometry.h
+// says in which coordinates) and hit testing.
+#include "platform/user/geometry.h"
+
 #include <algorithm>
 
 #include "platform/api/extensions.h"
 #include "platform/user/coords.h"
+#include "platform/user/events.h"
+#include "platform/user/monitors.h"
 #include "platform/user/native.h"
+#include "platform/user/pointer.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
@@ -24,7 +27,6 @@ bool g_typical_known[2] = {false, false};
 
 bool is_managed_style(DWORD style) {
   if (style & WS_CHILD) return false;
-  // Popups without a caption or a sizing frame (menus, tips) are placed by us, exactly.
   return !(style & WS_POPUP) || (style & (WS_DLGFRAME | WS_THICKFRAME));
 }
 

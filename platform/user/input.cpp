@@ -6,17 +6,22 @@
 // is a pointer grab, so the release reaches the captor wherever the pointer is, over
 // other programs too; with every button up, only our own windows' input goes to the
 // captor and other programs keep theirs, as on Windows.
+#include "platform/user/input.h"
+
 #include <deque>
 
 #include "platform/gdi/dc_internal.h"
 #include "platform/user/coords.h"
 #include "platform/user/events.h"
+#include "platform/user/focus.h"
+#include "platform/user/geometry.h"
+#include "platform/user/monitors.h"
+#include "platform/user/pointer.h"
+#include "platform/user/pump.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
 namespace user {
-
-void activate_enabled_popup(HWND top);  // focus.cpp
 
 namespace {
 

@@ -6,6 +6,8 @@
 // pointer grab) and a keyboard grab, and its loop takes every key, so nothing else
 // (not even the window manager's key bindings) reacts to input until it closes. The popup's window
 // text lists its items, one per line, for other programs.
+#include "platform/user/menu_popup.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -1,9 +1,12 @@
 // The monitors (RandR, with the manager's work area) as HMONITORs, the primary
 // monitor's corner that API screen coordinates start from, and GetSystemMetrics.
+#include "platform/user/monitors.h"
+
 #include <algorithm>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/user/coords.h"
+#include "platform/user/geometry.h"
 #include "platform/user/icon_scale.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"

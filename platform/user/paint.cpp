@@ -2,15 +2,16 @@
 // WM_PAINT that the queue makes for a window needing paint, BeginPaint/EndPaint and
 // GetDC/ReleaseDC, which hand GDI the X drawable to use (native.h, dc_internal.h).
 // An update region is kept as its bounding rectangle: invalidations merge.
+#include "platform/user/paint.h"
+
 #include "platform/gdi/dc_internal.h"
+#include "platform/user/caret.h"
 #include "platform/user/coords.h"
+#include "platform/user/events.h"
 #include "platform/user/native.h"
 #include "platform/user/window.h"
 
 namespace user {
-
-void caret_before_paint(HWND h);
-void caret_after_paint(HWND h);
 
 namespace {
 

@@ -1,9 +1,14 @@
 // The pointer and the windows under it: GetCursorPos, WindowFromPoint over our own
 // windows and other programs', and what a device context of such a window needs
-// (native_target, the seam with GDI). What one tick learns of another program's
-// window is kept for the rest of that tick, so that a reading costs few round trips.
+// (native_target, the seam with GDI). What one message's handling learns of the
+// server is kept in the MessageCache of pointer.h.
+#include "platform/user/pointer.h"
+
 #include "platform/api/extensions.h"
 #include "platform/user/coords.h"
+#include "platform/user/geometry.h"
+#include "platform/user/input.h"
+#include "platform/user/monitors.h"
 #include "platform/user/native.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
@@ -12,46 +17,23 @@ namespace user {
 
 namespace {
 
-// What the current tick learnt about the pointer and other programs' windows. A tick
-// is one retrieved message: the cache is dropped whenever the pump hands out another
-// one, so nothing learnt here outlives the handler that asked.
-struct PointerCache {
-  uint64_t generation = ~uint64_t(0);
-  int root_x = 0, root_y = 0;
-  unsigned long child = 0;
-} g_pointer;
-struct ForeignCache {
-  uint64_t generation = ~uint64_t(0);
-  unsigned long xid = 0;
-  RECT root{};
-};
-ForeignCache g_foreign[4];
-unsigned g_foreign_next = 0;
-uint64_t g_generation = 0;
-
-void remember_foreign(unsigned long xid, const RECT& root) {
-  g_foreign[g_foreign_next++ % 4] = {g_generation, xid, root};
-}
+MessageCache g_cache;  // see pointer.h
+POINT g_last_pointer{};
 
 bool foreign_rect_cached(unsigned long xid, RECT* root) {
-  for (const ForeignCache& c : g_foreign) {
-    if (c.generation == g_generation && c.xid == xid) {
-      *root = c.root;
-      return true;
-    }
+  if (const RECT* r = g_cache.foreign_rect(xid)) {
+    *root = *r;
+    return true;
   }
   if (!x11::foreign_rect(xid, root)) return false;
-  remember_foreign(xid, *root);
+  g_cache.remember_foreign(xid, *root);
   return true;
 }
 
 }  // namespace
 
-void next_generation() { ++g_generation; }
+void forget_message_cache() { g_cache = MessageCache{}; }
 
-namespace {
-POINT g_last_pointer{};
-}
 POINT last_pointer() { return g_last_pointer; }
 void note_pointer(POINT screen) { g_last_pointer = screen; }
 
@@ -88,7 +70,6 @@ bool native_target(HWND hwnd, NativeTarget* out) {
   return true;
 }
 
-// Where `hwnd`'s client (0, 0) is in API screen coordinates.
 bool client_origin(HWND hwnd, POINT* origin) {
   if (Window* w = window(hwnd)) {
     *origin = client_origin_on_screen(w);
@@ -119,7 +100,7 @@ BOOL GetCursorPos(LPPOINT point) {
     *point = POINT{0, 0};
     return FALSE;
   }
-  user::g_pointer = {user::g_generation, rx, ry, child ? child : x11::root_window()};
+  user::g_cache.pointer = {true, rx, ry, child ? child : x11::root_window()};
   POINT off = user::root_offset();
   *point = POINT{rx - off.x, ry - off.y};
   user::note_pointer(*point);
@@ -140,9 +121,8 @@ HWND WindowFromPoint(POINT point) {
   POINT off = user::root_offset();
   int rx = point.x + off.x, ry = point.y + off.y;
   unsigned long start = 0;
-  if (user::g_pointer.generation == user::g_generation && user::g_pointer.root_x == rx &&
-      user::g_pointer.root_y == ry)
-    start = user::g_pointer.child;
+  const user::MessageCache::Pointer& known = user::g_cache.pointer;
+  if (known.known && known.root_x == rx && known.root_y == ry) start = known.child;
   x11::Hit hit = x11::window_at(rx, ry, start);
   switch (hit.kind) {
     case x11::Hit::kNone:
@@ -159,7 +139,7 @@ HWND WindowFromPoint(POINT point) {
     }
     case x11::Hit::kClient:
     case x11::Hit::kFrame:
-      user::remember_foreign(hit.window, hit.client);
+      user::g_cache.remember_foreign(hit.window, hit.client);
       return user::foreign_hwnd(hit.window);
   }
   return nullptr;

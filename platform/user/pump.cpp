@@ -6,24 +6,24 @@
 #include "platform/user/pump.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <map>
 #include <vector>
 
-#include "platform/user/coords.h"
+#include "platform/user/caret.h"
+#include "platform/user/input.h"
+#include "platform/user/paint.h"
+#include "platform/user/pointer.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
 namespace user {
 
-bool paint_message(const MessageFilter& filter, MSG* out);  // paint.cpp
-void validate_after_paint(HWND hwnd, unsigned before);      // paint.cpp
-unsigned validations_of(HWND hwnd);                         // paint.cpp
-int64_t caret_blink(uint64_t now);                          // caret.cpp
-void note_retrieved(const MSG& m);                          // input.cpp
-void reroute_queued_mouse();                                // input.cpp
-
 namespace {
+
+MessageQueue g_queue;
+TimerSet g_timers;
 
 DWORD g_message_time = 0;
 std::map<std::pair<HWND, UINT_PTR>, TIMERPROC> g_timer_procs;
@@ -48,7 +48,7 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove) {
   reroute_queued_mouse();
   if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;
   if (remove) {
-    next_generation();
+    forget_message_cache();
     if (msg->message == WM_TIMER || msg->message == WM_PAINT || msg->message == WM_QUIT ||
         msg->time == 0)
       msg->time = static_cast<DWORD>(now_ms());
@@ -134,6 +134,15 @@ void wait_for_input() {
 }
 
 }  // namespace
+
+MessageQueue& queue() { return g_queue; }
+TimerSet& timers() { return g_timers; }
+
+uint64_t now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
 
 unsigned pump_add_source(PumpSource source) {
   unsigned id = g_next_source++;

@@ -1,15 +1,27 @@
-// Other connections the message pump waits on beside the X connection. The pump sleeps
-// in one poll() on the X connection until the nearest timer is due; a component with a
-// socket of its own (a compositor's connection, a bus) adds it here, and the pump's
-// poll() watches it too and calls the component back on this thread when it is
-// readable, or when a deadline the component asks for has come. With no source added
-// the pump makes exactly the system calls it makes without this seam: none while idle.
+// The message pump's seams (pump.cpp): the queue and the timers the window core posts
+// to, the clock messages are stamped with, and other connections the pump waits on
+// beside the X connection. The pump sleeps in one poll() on the X connection until the
+// nearest timer is due; a component with a socket of its own (a compositor's
+// connection, a bus) adds it here, and the pump's poll() watches it too and calls the
+// component back on this thread when it is readable, or when a deadline the component
+// asks for has come. With no source added the pump makes exactly the system calls it
+// makes without this seam: none while idle.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include "platform/api/windows.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/timer_set.h"
+
 namespace user {
+
+MessageQueue& queue();
+TimerSet& timers();
+uint64_t now_ms();  // CLOCK_MONOTONIC
+// A window goes: its timers and their procedures with it.
+void timers_forget_window(HWND h);
 
 struct PumpSource {
   // Polled for POLLIN; -1 for a source that only wants its deadline. Called on

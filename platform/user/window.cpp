@@ -3,13 +3,18 @@
 // stale handle is simply not found.
 #include "platform/user/window.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/user/caret.h"
+#include "platform/user/focus.h"
+#include "platform/user/geometry.h"
+#include "platform/user/input.h"
+#include "platform/user/native.h"
+#include "platform/user/pump.h"
+#include "platform/user/window_class.h"
 #include "platform/x11/backend.h"
 
 namespace user {
@@ -20,8 +25,6 @@ std::unordered_map<uintptr_t, std::unique_ptr<Window>> g_windows;
 std::unordered_map<unsigned long, Window*> g_by_xid;
 std::vector<HWND> g_top_order;  // top-level windows in creation order
 uintptr_t g_next_handle = 0x10000;
-MessageQueue g_queue;
-TimerSet g_timers;
 
 bool valid_utf8_cut(const std::string& s, size_t n) {
   return n >= s.size() || (static_cast<unsigned char>(s[n]) & 0xC0) != 0x80;
@@ -34,15 +37,6 @@ bool class_in_use(const WindowClass* c) {
     if (w->cls == c) return true;
   }
   return false;
-}
-
-MessageQueue& queue() { return g_queue; }
-TimerSet& timers() { return g_timers; }
-
-uint64_t now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
 
 Window* window(HWND h) {
@@ -106,18 +100,6 @@ void publish_texts(Window* w) {
 using user::Window;
 
 // ---------------------------------------------------------------- windows
-
-namespace user {
-// Frame extents a managed top-level window of this style gets (geometry.cpp).
-
-bool is_managed_style(DWORD style);
-void create_native(Window* w);
-void show_native(Window* w, bool show);
-void release_capture_of(HWND h);
-void focus_forget_window(HWND h);
-void caret_forget_window(HWND h);
-void timers_forget_window(HWND h);
-}  // namespace user
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
@@ -386,11 +368,8 @@ int GetWindowTextLength(HWND hwnd) {
 }
 
 namespace user {
-// The default text handling of DefWindowProc.
+// The window's own handling of WM_SETTEXT (a repaint) happens even for the same text.
 bool set_text(Window* w, LPCSTR text) {
-  // The same text again (a ticking display writes its texts ten times a second) leaves
-  // the X properties as they are: other programs see no change, and no requests go out.
-  // The window's own handling of WM_SETTEXT (a repaint) happens all the same.
   std::string t = text ? text : "";
   if (t == w->text) return true;
   w->text = std::move(t);

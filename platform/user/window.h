@@ -1,8 +1,8 @@
-// The window objects behind HWNDs and the classes they are made from, shared by the
-// files of the window core (window.cpp creates and destroys them, pump.cpp delivers
-// their messages, input.cpp routes the mouse and keyboard to them, paint.cpp keeps
-// their update regions, geometry.cpp places them). X-free: each window knows its X
-// window only as an id handed out by platform/x11.
+// The window objects behind HWNDs and the classes they are made from (window.cpp
+// creates, finds and destroys them), shared by the files of the window core: each
+// file's own seam with the others is the header named after it (pump.h, paint.h,
+// input.h, focus.h, caret.h, pointer.h, geometry.h, monitors.h, window_class.h).
+// X-free: each window knows its X window only as an id handed out by platform/x11.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/api/windows.h"
-#include "platform/user/message_queue.h"
 
 namespace user {
 
@@ -80,43 +79,16 @@ HWND top_level_of(HWND h);                  // the window itself for a top-level
 bool is_descendant(HWND ancestor, HWND h);  // h == ancestor counts
 bool is_visible(const Window* w);           // this and every ancestor has WS_VISIBLE
 bool is_enabled_chain(const Window* w);     // this and every ancestor is enabled
+bool class_in_use(const WindowClass* c);    // some live window is of this class
 
-MessageQueue& queue();
-TimerSet& timers();
-uint64_t now_ms();  // CLOCK_MONOTONIC
-
-// Input state kept by input.cpp, cleared when a window goes.
-void input_forget_window(HWND h);
-void focus_forget_window(HWND h);
-
-// Geometry (geometry.cpp).
-POINT client_origin_on_screen(const Window* w);  // API screen coordinates
-POINT root_offset();                             // the primary monitor's top-left on the root
-RECT window_rect_on_screen(const Window* w);     // GetWindowRect
-// The pointer's last known screen position (from input and GetCursorPos), for the pt
-// of messages made without asking the server.
-POINT last_pointer();
-void note_pointer(POINT screen);
-// The buttons the server says are down now (MK_*), as a pointer query learnt them
-// (input.cpp): a release that X gave to another program ends a captured drag.
-void note_server_buttons(unsigned mouse_keys, int root_x, int root_y);
-// Where `hwnd`'s client (0, 0) is in API screen coordinates, ours or another
-// program's window (pointer.cpp); false for a window that is gone.
-bool client_origin(HWND hwnd, POINT* origin);
-// The frame a managed top-level window of this style gets (geometry.cpp).
-RECT frame_extents_for(DWORD style, DWORD ex_style);
-// A new message was taken from the queue: what a tick learnt is stale now.
-void next_generation();
-// Our deepest visible, enabled window at a screen point inside top-level `top`, as
-// the mouse hit-tests it (HTTRANSPARENT passes through); NULL when outside.
-HWND hit_test(Window* top, POINT screen);
-
+// DefWindowProc's WM_SETTEXT and WM_GETTEXT. Setting the same text again leaves the X
+// properties as they are (a ticking display writes its texts ten times a second:
+// other programs see no change); a new text is published on the X window. Getting
+// copies at most max_count - 1 bytes, never cutting a UTF-8 sequence, and returns how
+// many.
+bool set_text(Window* w, LPCSTR text);
+int get_text(Window* w, char* buffer, int max_count);
 // Publishes a window's text, class and ID on its X window.
 void publish_texts(Window* w);
-
-// Called at the start of every class lookup: registers the system classes.
-void ensure_system_classes();
-WindowClass* find_class(LPCSTR name);  // by name (any case) or atom; NULL if none
-bool class_in_use(const WindowClass* c);
 
 }  // namespace user

@@ -1,6 +1,8 @@
 // Window classes: RegisterClass and the lookups by name (case-insensitive, as on
 // Windows) or atom. The system classes of the controls and the dialog manager are
 // registered before the first lookup.
+#include "platform/user/window_class.h"
+
 #include <strings.h>
 
 #include <algorithm>
