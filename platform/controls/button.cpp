@@ -4,7 +4,7 @@
 // it comes inside; Space pushes on key-down and clicks on key-up; BM_CLICK is a whole
 // press and release. The click is WM_COMMAND BN_CLICKED to the parent.
 #include "platform/controls/control_common.h"
-#include "platform/controls/painter.h"
+#include "platform/gdi/painter.h"
 #include "platform/user/dialog.h"
 
 namespace controls {
@@ -66,27 +66,27 @@ void paint(HWND hwnd, ButtonState* s) {
   // The heavier border marks the default button, and a focused push button (which is
   // the default while it has the focus).
   bool heavy = is_default(hwnd) || s->focused;
-  if (heavy) draw_edge(dc, &rc, Edge::kFrame);
+  if (heavy) gdi::draw_edge(dc, &rc, gdi::Edge::kFrame);
   if (s->pushed) {
-    draw_edge(dc, &rc, Edge::kPressed);
+    gdi::draw_edge(dc, &rc, gdi::Edge::kPressed);
   } else {
-    draw_edge(dc, &rc, Edge::kRaised);
+    gdi::draw_edge(dc, &rc, gdi::Edge::kRaised);
   }
-  fill_face(dc, rc, COLOR_3DFACE);
+  gdi::fill_face(dc, rc, COLOR_3DFACE);
 
   HGDIOBJ old_font = SelectObject(dc, control_font(s->font));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   std::string text = window_text(hwnd);
   RECT tr = rc;
-  if (s->pushed) offset_rect(&tr, 1, 1);
-  draw_label(dc, text.c_str(), tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE, !enabled(hwnd));
+  if (s->pushed) gdi::offset_rect(&tr, 1, 1);
+  gdi::draw_label(dc, text.c_str(), tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE, !enabled(hwnd));
   if (s->focused) {
     RECT fr{outer.left + 4, outer.top + 4, outer.right - 4, outer.bottom - 4};
-    if (s->pushed) offset_rect(&fr, 1, 1);
+    if (s->pushed) gdi::offset_rect(&fr, 1, 1);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     SetBkColor(dc, GetSysColor(COLOR_3DFACE));
-    draw_focus(dc, fr);
+    gdi::draw_focus(dc, fr);
   }
   SelectObject(dc, old_font);
   EndPaint(hwnd, &ps);

@@ -13,7 +13,7 @@
 #include "platform/controls/control_common.h"
 #include "platform/controls/edit_menu.h"
 #include "platform/controls/edit_text.h"
-#include "platform/controls/painter.h"
+#include "platform/gdi/painter.h"
 #include "platform/user/utf8.h"
 
 namespace controls {
@@ -231,7 +231,7 @@ void paint(HWND hwnd, EditState* s) {
                      : request_colours(hwnd, dc, WM_CTLCOLOREDIT, COLOR_WINDOW, COLOR_WINDOWTEXT);
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (style_of(hwnd) & WS_BORDER) draw_edge(dc, &rc, Edge::kSunken);
+  if (style_of(hwnd) & WS_BORDER) gdi::draw_edge(dc, &rc, gdi::Edge::kSunken);
   FillRect(dc, &rc, brush);
 
   HGDIOBJ old_font = SelectObject(dc, control_font(s->font));

@@ -3,8 +3,8 @@
 // PBM_SETBARCOLOR says otherwise. It shows no text; WS_BORDER gives it the classic
 // sunken border, a thin half-sunken line otherwise.
 #include "platform/controls/control_common.h"
-#include "platform/controls/painter.h"
 #include "platform/controls/progress_state.h"
+#include "platform/gdi/painter.h"
 
 namespace controls {
 
@@ -28,9 +28,9 @@ void paint(HWND hwnd, ProgressState* s) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   bool border = (GetWindowLong(hwnd, GWL_STYLE) & WS_BORDER) != 0;
-  draw_edge(dc, &rc, border ? Edge::kSunken : Edge::kHalfSunken);
+  gdi::draw_edge(dc, &rc, border ? gdi::Edge::kSunken : gdi::Edge::kHalfSunken);
   if (s->background == static_cast<COLORREF>(CLR_DEFAULT)) {
-    fill_face(dc, rc, COLOR_3DFACE);
+    gdi::fill_face(dc, rc, COLOR_3DFACE);
   } else {
     fill_colour(dc, rc, s->background & 0x00FFFFFF);
   }

@@ -1,7 +1,7 @@
-// The system window classes of the control library and the dialog manager: "Button",
-// "Edit", "Static", "msctls_progress32" and the dialog class "#32770". The window core
-// calls ensure_registered() before every class lookup, so they exist before the first
-// window is made, as they do on Windows.
+// The system window classes of the control library: "Button", "Edit", "Static" and
+// "msctls_progress32". The window core calls ensure_registered() at its first class
+// lookup (window_class.cpp), beside registering the dialog class "#32770", so they
+// exist before the first window is made, as they do on Windows.
 #pragma once
 
 namespace controls {

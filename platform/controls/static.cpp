@@ -4,7 +4,7 @@
 // and the half-sunken border of SS_SUNKEN. A static never takes the focus; without
 // SS_NOTIFY it is transparent to the mouse, with it a press sends STN_CLICKED.
 #include "platform/controls/control_common.h"
-#include "platform/controls/painter.h"
+#include "platform/gdi/painter.h"
 
 namespace controls {
 
@@ -64,22 +64,22 @@ void paint(HWND hwnd, StaticState* s) {
   const DWORD kind = style & SS_TYPEMASK;
   RECT rc;
   GetClientRect(hwnd, &rc);
-  if (style & SS_SUNKEN) draw_edge(dc, &rc, Edge::kHalfSunken);
+  if (style & SS_SUNKEN) gdi::draw_edge(dc, &rc, gdi::Edge::kHalfSunken);
 
   switch (kind) {
     case SS_BLACKRECT:
-      fill_face(dc, rc, COLOR_WINDOWFRAME);
+      gdi::fill_face(dc, rc, COLOR_WINDOWFRAME);
       break;
     case SS_GRAYRECT:
-      fill_face(dc, rc, COLOR_3DSHADOW);
+      gdi::fill_face(dc, rc, COLOR_3DSHADOW);
       break;
     case SS_WHITERECT:
-      fill_face(dc, rc, COLOR_WINDOW);
+      gdi::fill_face(dc, rc, COLOR_WINDOW);
       break;
     case SS_BLACKFRAME: {
       HBRUSH brush = request_colours(hwnd, dc, WM_CTLCOLORSTATIC, COLOR_3DFACE, COLOR_WINDOWTEXT);
       FillRect(dc, &rc, brush);
-      draw_edge(dc, &rc, Edge::kFrame);
+      gdi::draw_edge(dc, &rc, gdi::Edge::kFrame);
       break;
     }
     case SS_ICON: {

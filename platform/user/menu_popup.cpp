@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/api/extensions.h"
-#include "platform/controls/painter.h"
+#include "platform/gdi/painter.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
@@ -61,8 +61,8 @@ void paint(HWND hwnd, Track* t) {
   HDC dc = BeginPaint(hwnd, &ps);
   if (!dc) return;
   RECT rc{0, 0, t->width, t->height};
-  controls::draw_edge(dc, &rc, controls::Edge::kRaised);
-  controls::fill_face(dc, rc, COLOR_3DFACE);
+  gdi::draw_edge(dc, &rc, gdi::Edge::kRaised);
+  gdi::fill_face(dc, rc, COLOR_3DFACE);
   HGDIOBJ old_font = SelectObject(dc, t->font);
   SetBkMode(dc, TRANSPARENT);
   for (size_t i = 0; i < t->items.size(); ++i) {
@@ -70,12 +70,12 @@ void paint(HWND hwnd, Track* t) {
     const Row& row = t->rows[i];
     if (item.separator()) {
       RECT line{rc.left + 1, row.top, rc.right - 1, row.bottom};
-      controls::draw_edge(dc, &line, controls::Edge::kEtched);
+      gdi::draw_edge(dc, &line, gdi::Edge::kEtched);
       continue;
     }
     bool hot = static_cast<int>(i) == t->hot;
     RECT cell{rc.left, row.top, rc.right, row.bottom};
-    if (hot) controls::fill_face(dc, cell, COLOR_HIGHLIGHT);
+    if (hot) gdi::fill_face(dc, cell, COLOR_HIGHLIGHT);
     std::string label, shortcut;
     split_item_text(item.text, &label, &shortcut);
     RECT text_rect{cell.left + kCheckArea, cell.top, cell.right - kRightMargin, cell.bottom};
@@ -87,8 +87,8 @@ void paint(HWND hwnd, Track* t) {
         DrawText(dc, label.c_str(), -1, &text_rect, format);
         DrawText(dc, shortcut.c_str(), -1, &short_rect, format | DT_NOPREFIX);
       } else {
-        controls::draw_label(dc, label.c_str(), text_rect, format, true);
-        controls::draw_label(dc, shortcut.c_str(), short_rect, format | DT_NOPREFIX, true);
+        gdi::draw_label(dc, label.c_str(), text_rect, format, true);
+        gdi::draw_label(dc, shortcut.c_str(), short_rect, format | DT_NOPREFIX, true);
       }
     } else {
       SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));

@@ -1,6 +1,6 @@
 // Window classes: RegisterClass and the lookups by name (case-insensitive, as on
-// Windows) or atom. The system classes of the controls and the dialog manager are
-// registered before the first lookup.
+// Windows) or atom, and the system classes: the controls' (controls/register.h) and
+// the dialog manager's, registered before the first lookup.
 #include "platform/user/window_class.h"
 
 #include <strings.h>
@@ -8,12 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/user/window.h"
-
-#if __has_include("platform/controls/register.h")
 #include "platform/controls/register.h"
-#define TINCTRA_HAVE_CONTROLS 1
-#endif
+#include "platform/user/window.h"
 
 namespace user {
 
@@ -40,13 +36,21 @@ WindowClass* find_class(LPCSTR name) {
 }
 
 void ensure_system_classes() {
-#ifdef TINCTRA_HAVE_CONTROLS
-  static bool busy = false;  // ensure_registered itself calls RegisterClass
-  if (busy) return;
-  busy = true;
+  static bool done = false;
+  if (done) return;
+  done = true;  // before registering: RegisterClass itself asks for the system classes
   controls::ensure_registered();
-  busy = false;
-#endif
+  // The dialog class, after the controls' (atoms follow the order): its procedure is
+  // the dialog manager's; the extra bytes hold DWLP_MSGRESULT, DWLP_DLGPROC and
+  // DWLP_USER.
+  WNDCLASS wc{};
+  wc.style = CS_SAVEBITS | CS_DBLCLKS;
+  wc.lpfnWndProc = DefDlgProc;
+  wc.cbWndExtra = kDialogExtra;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+  wc.lpszClassName = "#32770";
+  RegisterClass(&wc);
 }
 
 }  // namespace user

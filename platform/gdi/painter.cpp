@@ -1,7 +1,7 @@
 // The classic look's edges and faces; see painter.h.
-#include "platform/controls/painter.h"
+#include "platform/gdi/painter.h"
 
-namespace controls {
+namespace gdi {
 
 void fill_face(HDC dc, const RECT& rect, int index) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
@@ -80,4 +80,4 @@ void draw_label(HDC dc, const char* text, RECT rect, UINT format, bool disabled)
   SetBkMode(dc, mode);
 }
 
-}  // namespace controls
+}  // namespace gdi

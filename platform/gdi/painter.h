@@ -6,7 +6,7 @@
 
 #include "platform/api/windows.h"
 
-namespace controls {
+namespace gdi {
 
 enum class Edge {
   kRaised,      // a push button at rest, a popup menu: outer 3DHILIGHT/3DDKSHADOW, inner
@@ -42,4 +42,4 @@ void draw_focus(HDC dc, const RECT& rect);
 // as the DC's mode says; for a disabled control the classic embossed grey.
 void draw_label(HDC dc, const char* text, RECT rect, UINT format, bool disabled);
 
-}  // namespace controls
+}  // namespace gdi
