@@ -101,25 +101,16 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   ButtonState* s = state_of<ButtonState>(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  LRESULT common;
+  if (handle_common(hwnd, msg, wParam, lParam, &s->font, repaint_if_asked(hwnd), repaint_text(hwnd),
+                    &common))
+    return common;
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_BUTTON | (is_default(hwnd) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
     case WM_PAINT:
       paint(hwnd, s);
       return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return r;
-    }
     case WM_ENABLE:
       if (!wParam) release(hwnd, s, false);
       InvalidateRect(hwnd, nullptr, FALSE);

@@ -1,6 +1,7 @@
 // What the control window procedures share: their per-window state in the window's
-// extra bytes, notifications to the parent, the colour request before painting and the
-// font a control draws with. X-free; everything goes through the API.
+// extra bytes, notifications to the parent, the colour request before painting, the
+// font a control draws with and the messages they all handle alike. X-free; everything goes through
+// the API.
 #pragma once
 
 #include <string>
@@ -52,5 +53,47 @@ std::string window_text(HWND hwnd);
 
 // Whether the control itself is enabled (WS_DISABLED), which is what its look follows.
 bool enabled(HWND hwnd);
+
+// The messages the four control procedures handle alike; each calls this before its
+// own switch and returns `*result` when it answers true. WM_ERASEBKGND: nothing to
+// erase, WM_PAINT covers every pixel. WM_SETFONT keeps the font in `*font` and then
+// calls `after_font(lParam)`; WM_GETFONT answers it (with `font` NULL the control
+// draws no text and leaves both to its own handling). WM_SETTEXT: DefWindowProc keeps
+// the text, then `after_text(text)` (a repaint, as repaint_text gives, for most).
+template <typename AfterFont, typename AfterText>
+bool handle_common(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HFONT* font,
+                   AfterFont after_font, AfterText after_text, LRESULT* result) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *result = 1;
+      return true;
+    case WM_SETFONT:
+      if (!font) return false;
+      *font = reinterpret_cast<HFONT>(wParam);
+      after_font(lParam);
+      *result = 0;
+      return true;
+    case WM_GETFONT:
+      if (!font) return false;
+      *result = reinterpret_cast<LRESULT>(*font);
+      return true;
+    case WM_SETTEXT:
+      *result = DefWindowProc(hwnd, msg, wParam, lParam);
+      after_text(reinterpret_cast<const char*>(lParam));
+      return true;
+  }
+  return false;
+}
+
+// The usual followers: a repaint when WM_SETFONT's redraw flag asks, and after every
+// new text.
+inline auto repaint_if_asked(HWND hwnd) {
+  return [hwnd](LPARAM redraw) {
+    if (LOWORD(redraw)) InvalidateRect(hwnd, nullptr, FALSE);
+  };
+}
+inline auto repaint_text(HWND hwnd) {
+  return [hwnd](const char*) { InvalidateRect(hwnd, nullptr, FALSE); };
+}
 
 }  // namespace controls

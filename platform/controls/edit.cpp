@@ -431,6 +431,28 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   EditState* s = state_of<EditState>(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   s->hwnd = hwnd;
+  // A new font moves the caret's height and the view; a program's text is no edit of
+  // the user's: no undo, the view back at its start, and the parent told.
+  auto after_font = [hwnd, s](LPARAM) {
+    if (s->focused && s->caret_made) {
+      DestroyCaret();
+      MeasureDC m(hwnd, s->font);
+      s->caret_made = CreateCaret(hwnd, nullptr, 1, line_height(m.get())) != FALSE;
+      if (s->caret_made) ShowCaret(hwnd);
+    }
+    changed_view(hwnd, s);
+  };
+  auto after_text = [hwnd, s](const char* text) {
+    s->model.set_text(text ? text : "");
+    s->can_undo = false;
+    s->first_visible = 0;
+    changed_view(hwnd, s);
+    notify_parent(hwnd, EN_UPDATE);
+    notify_parent(hwnd, EN_CHANGE);
+  };
+  LRESULT common;
+  if (handle_common(hwnd, msg, wParam, lParam, &s->font, after_font, after_text, &common))
+    return common;
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -439,34 +461,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
     case WM_PAINT:
       paint(hwnd, s);
       return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (s->focused && s->caret_made) {
-        DestroyCaret();
-        MeasureDC m(hwnd, s->font);
-        s->caret_made = CreateCaret(hwnd, nullptr, 1, line_height(m.get())) != FALSE;
-        if (s->caret_made) ShowCaret(hwnd);
-      }
-      changed_view(hwnd, s);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      const char* text = reinterpret_cast<const char*>(lParam);
-      s->model.set_text(text ? text : "");
-      s->can_undo = false;  // a program's text is no edit of the user's
-      s->first_visible = 0;
-      changed_view(hwnd, s);
-      notify_parent(hwnd, EN_UPDATE);
-      notify_parent(hwnd, EN_CHANGE);
-      return r;
-    }
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;

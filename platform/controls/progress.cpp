@@ -64,15 +64,17 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   }
   ProgressState* s = state_of<ProgressState>(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  // No font: WM_SETFONT and WM_GETFONT go to DefWindowProc. The text is kept, never
+  // shown.
+  LRESULT common;
+  if (handle_common(
+          hwnd, msg, wParam, lParam, nullptr, [](LPARAM) {}, [](const char*) {}, &common))
+    return common;
   auto changed = [hwnd] { InvalidateRect(hwnd, nullptr, FALSE); };
   switch (msg) {
-    case WM_ERASEBKGND:
-      return 1;
     case WM_PAINT:
       paint(hwnd, s);
       return 0;
-    case WM_SETTEXT:
-      return DefWindowProc(hwnd, msg, wParam, lParam);  // kept, never shown
     case PBM_SETRANGE: {
       LRESULT old = s->set_range16(lParam);
       changed();

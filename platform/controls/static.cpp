@@ -122,6 +122,10 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   StaticState* s = state_of<StaticState>(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  LRESULT common;
+  if (handle_common(hwnd, msg, wParam, lParam, &s->font, repaint_if_asked(hwnd), repaint_text(hwnd),
+                    &common))
+    return common;
   switch (msg) {
     case WM_CREATE:
       if (kind_of(hwnd) == SS_ICON) fit_to_icon(hwnd);
@@ -130,22 +134,9 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return (style_of(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT covers every pixel
     case WM_PAINT:
       paint(hwnd, s);
       return 0;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return r;
-    }
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
