@@ -94,7 +94,7 @@ void paint(HWND hwnd, ButtonState* s) {
 
 }  // namespace
 
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCDESTROY) {
     destroy_state<ButtonState>(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -423,7 +423,7 @@ void context_menu(HWND hwnd, EditState* s, LPARAM at_lparam) {
 
 }  // namespace
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCDESTROY) {
     destroy_state<EditState>(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);

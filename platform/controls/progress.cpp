@@ -57,7 +57,7 @@ void paint(HWND hwnd, ProgressState* s) {
 
 }  // namespace
 
-LRESULT CALLBACK ProgressProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCDESTROY) {
     destroy_state<ProgressState>(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);

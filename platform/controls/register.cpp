@@ -23,10 +23,10 @@ void ensure_registered() {
   static bool done = false;
   if (done) return;
   done = true;  // before registering: RegisterClass itself asks for the system classes
-  add("Button", ButtonProc, CS_DBLCLKS | CS_PARENTDC, kStateExtraBytes, IDC_ARROW);
-  add("Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, kStateExtraBytes, IDC_IBEAM);
-  add("Static", StaticProc, CS_DBLCLKS | CS_PARENTDC, kStateExtraBytes, IDC_ARROW);
-  add("msctls_progress32", ProgressProc, CS_HREDRAW | CS_VREDRAW, kStateExtraBytes, IDC_ARROW);
+  add("Button", button_proc, CS_DBLCLKS | CS_PARENTDC, kStateExtraBytes, IDC_ARROW);
+  add("Edit", edit_proc, CS_DBLCLKS | CS_PARENTDC, kStateExtraBytes, IDC_IBEAM);
+  add("Static", static_proc, CS_DBLCLKS | CS_PARENTDC, kStateExtraBytes, IDC_ARROW);
+  add("msctls_progress32", progress_proc, CS_HREDRAW | CS_VREDRAW, kStateExtraBytes, IDC_ARROW);
 }
 
 }  // namespace controls

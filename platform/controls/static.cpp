@@ -115,7 +115,7 @@ void paint(HWND hwnd, StaticState* s) {
 
 }  // namespace
 
-LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCDESTROY) {
     destroy_state<StaticState>(hwnd);
     return DefWindowProc(hwnd, msg, wParam, lParam);

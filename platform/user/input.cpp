@@ -217,9 +217,6 @@ void on_pointer(const PointerInput& in) {
   queue().post_mouse(m, captured_over);
 }
 
-// A pointer query (the probe's tick asks ten times a second) shows a button up whose
-// release we never had: over another program, with our grab taken from us, no event
-// would tell us until the pointer comes back.
 void note_server_buttons(unsigned mouse_keys, int root_x, int root_y) {
   const unsigned buttons = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;
   if (!(g_buttons & ~mouse_keys & buttons) || !g_capture) return;
@@ -245,11 +242,6 @@ void note_server_buttons(unsigned mouse_keys, int root_x, int root_y) {
   on_pointer(in);
 }
 
-// The capture is judged when a mouse message is read, not when X reported the event:
-// a handler that releases the capture sends the presses queued behind its release to
-// the window under the pointer (X delivered them to our grab window meanwhile), and
-// one that takes it gets the moves already queued. Behind a press still waiting, no
-// message is dropped: the press's handler may yet take the capture for them.
 void reroute_queued_mouse() {
   HWND captor = GetCapture();
   bool press_waiting = false;
@@ -293,8 +285,6 @@ void set_key(UINT vk, bool down) {
 }
 }  // namespace
 
-// GetKeyState answers for the message being handled, as on Windows: the state moves
-// on when a key or button message is taken from the queue, not when X reports it.
 void note_retrieved(const MSG& m) {
   switch (m.message) {
     case WM_KEYDOWN:

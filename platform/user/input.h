@@ -9,10 +9,15 @@
 
 namespace user {
 
-// The pump took `m` from the queue: the key and button state follows it.
+// The pump took `m` from the queue: the key and button state follows it, as on Windows,
+// rather than X's reports.
 void note_retrieved(const MSG& m);
 // The pump is about to look for a message: queued mouse messages go where the capture
-// says now (see input.cpp).
+// says now. A handler that releases the capture sends the presses queued behind its
+// release to the window under the pointer (X delivered them to our grab window
+// meanwhile), and one that takes it gets the moves already queued. Behind a press
+// still waiting, no message is dropped: the press's handler may yet take the capture
+// for them.
 void reroute_queued_mouse();
 // Whether the capture holds a pointer grab (a drag that began in our window, a button
 // still down): losing the activation to another program then keeps the capture.
@@ -21,8 +26,10 @@ bool capture_grabbed();
 // typed characters are forgotten.
 void release_capture_of(HWND h);
 void input_forget_window(HWND h);
-// The buttons the server says are down now (MK_*), as a pointer query learnt them: a
-// release that X gave to another program ends a captured drag.
+// The buttons the server says are down now (MK_*), as a pointer query learnt them (the
+// probe's tick asks ten times a second). A button up whose release we never had (over
+// another program, our grab taken from us, no event would tell us until the pointer
+// comes back) ends a captured drag as that release would have.
 void note_server_buttons(unsigned mouse_keys, int root_x, int root_y);
 
 }  // namespace user

@@ -53,8 +53,6 @@ unsigned validations_of(HWND hwnd) {
   return w ? w->validations : 0;
 }
 
-// After a WM_PAINT handler that validated nothing: it would be asked again at once,
-// for ever. One that did keep whatever it invalidated afterwards.
 void validate_after_paint(HWND hwnd, unsigned validations_before) {
   Window* w = window(hwnd);
   if (w && w->validations == validations_before) w->needs_paint = w->erase = false;
