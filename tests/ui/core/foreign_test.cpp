@@ -180,6 +180,46 @@ TEST(CoreForeign, ATickOverAnotherProgramNeedsFewRoundTrips) {
   RecordProperty("window_core_round_trips", static_cast<int>(window_core));
 }
 
+// What one message's handling learnt of another program's window serves the rest of
+// that handling without asking the server again, and no longer: moved meanwhile, the
+// window is seen where it now is from the next message on.
+TEST(CoreForeign, WhatAMessageLearntServesItsHandlingAndNoLonger) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Display* od = other.dpy();
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = 0x336699;
+  Window w = XCreateWindow(od, DefaultRootWindow(od), 700 + off.x, 400 + off.y, 200, 150, 0,
+                           CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(od, w);
+  XSync(od, False);
+  move_pointer(750 + off.x, 440 + off.y);
+  next_tick();
+  Tick first = tick();
+  ASSERT_EQ(first.hwnd, tinctra::foreign_window(w));
+  EXPECT_EQ(first.client.x, 50);
+  EXPECT_EQ(first.client.y, 40);
+
+  XMoveWindow(od, w, 720 + off.x, 410 + off.y);
+  XSync(od, False);
+  unsigned long long before = tinctra::x_round_trips();
+  POINT same = first.screen;
+  ASSERT_TRUE(ScreenToClient(first.hwnd, &same));
+  EXPECT_EQ(tinctra::x_round_trips() - before, 0u);
+  EXPECT_EQ(same.x, 50);
+  EXPECT_EQ(same.y, 40);
+
+  next_tick();
+  POINT later = first.screen;
+  ASSERT_TRUE(ScreenToClient(first.hwnd, &later));
+  EXPECT_EQ(later.x, 30);
+  EXPECT_EQ(later.y, 30);
+  XDestroyWindow(od, w);
+  XSync(od, False);
+}
+
 // Windows with thousands of children, or nested deep, under the pointer, as any
 // program may make them: a tick, the first look included, makes a few round trips
 // however many windows there are, and its answer stays right. An unmanaged window is
