@@ -6,13 +6,15 @@
 # trace the process with strace (ctest label "strace") and those of the installed tree
 # and the Debian package (label "package": an instrumented build is not shipped) run in
 # the normal build only.
-# Extra arguments go to ctest (e.g. -R soak_). Prints how long build and run took.
+# Extra arguments go to ctest (e.g. -R soak_); $TINCTRA_CMAKE_ARGS to CMake, as in
+# scripts/build.sh. Prints how long build and run took.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_SANITIZE_BUILD:-$top/build-sanitize}
 "$top/scripts/deps.sh"
 start=$(date +%s)
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINCTRA_SANITIZE=ON >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINCTRA_SANITIZE=ON \
+  ${TINCTRA_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1

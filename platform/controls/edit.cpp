@@ -11,10 +11,10 @@
 
 #include "platform/api/extensions.h"
 #include "platform/controls/control_common.h"
-#include "platform/controls/edit_menu.h"
-#include "platform/controls/edit_text.h"
+#include "platform/model/edit_menu.h"
+#include "platform/model/edit_text.h"
 #include "platform/gdi/painter.h"
-#include "platform/user/utf8.h"
+#include "platform/model/utf8.h"
 
 namespace controls {
 

@@ -3,7 +3,7 @@
 // PBM_SETBARCOLOR says otherwise. It shows no text; WS_BORDER gives it the classic
 // sunken border, a thin half-sunken line otherwise.
 #include "platform/controls/control_common.h"
-#include "platform/controls/progress_state.h"
+#include "platform/model/progress_state.h"
 #include "platform/gdi/painter.h"
 
 namespace controls {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/dc_internal.h"
+#include "platform/model/font_names.h"
 #include "platform/x11/x11_draw.h"
 #include "platform/x11/x11_font.h"
 
@@ -249,7 +250,7 @@ int realize_font(Object& font) {
   long height = lf.lfHeight;
   if (height == 0) height = -std::lround(9.0 * logical_dpi() / 72.0);
   std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
-  int id = x11::font::open(face, height, lf.lfWeight, lf.lfItalic != 0);
+  int id = x11::font::open(face, font_choices(face), height, lf.lfWeight, lf.lfItalic != 0);
   // Without a display nothing is cached, so a later call can still succeed.
   if (id >= 0 || x11::draw::available()) font.realized = id;
   return id;

@@ -13,9 +13,9 @@
 
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_objects.h"
-#include "platform/user/icon_image.h"
-#include "platform/user/icon_scale.h"
-#include "platform/user/resource_loader.h"
+#include "platform/model/icon_image.h"
+#include "platform/model/icon_scale.h"
+#include "platform/model/resource_loader.h"
 #include "platform/x11/x11_image.h"
 
 namespace gdi {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/gdi/text_layout.h"
+#include "platform/model/text_layout.h"
 #include "platform/x11/x11_draw.h"
 #include "platform/x11/x11_font.h"
 

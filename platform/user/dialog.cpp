@@ -12,9 +12,9 @@
 #include <map>
 
 #include "platform/api/extensions.h"
-#include "platform/user/dialog_nav.h"
+#include "platform/model/dialog_nav.h"
 #include "platform/user/menu_popup.h"
-#include "platform/user/resource_loader.h"
+#include "platform/model/resource_loader.h"
 
 namespace user {
 

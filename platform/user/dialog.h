@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/api/windows.h"
-#include "platform/user/dialog_template.h"
-#include "platform/user/dialog_units.h"
+#include "platform/model/dialog_template.h"
+#include "platform/model/dialog_units.h"
 
 namespace user {
 

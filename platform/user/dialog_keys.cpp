@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/model/dialog_nav.h"
 #include "platform/user/dialog.h"
-#include "platform/user/dialog_nav.h"
+#include "platform/model/dialog_nav.h"
 #include "platform/user/menu_popup.h"
 
 namespace user {

@@ -5,7 +5,7 @@
 // FocusIn/FocusOut tell us, and activation follows.
 #include "platform/user/focus.h"
 
-#include "platform/user/events.h"
+#include "platform/user/event_handlers.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"

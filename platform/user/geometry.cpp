@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "platform/api/extensions.h"
-#include "platform/user/coords.h"
-#include "platform/user/events.h"
+#include "platform/model/coords.h"
+#include "platform/user/event_handlers.h"
 #include "platform/user/monitors.h"
 #include "platform/user/native.h"
 #include "platform/user/pointer.h"

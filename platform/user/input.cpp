@@ -11,8 +11,8 @@
 #include <deque>
 
 #include "platform/gdi/dc_internal.h"
-#include "platform/user/coords.h"
-#include "platform/user/events.h"
+#include "platform/model/coords.h"
+#include "platform/user/event_handlers.h"
 #include "platform/user/focus.h"
 #include "platform/user/geometry.h"
 #include "platform/user/monitors.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/user/coords.h"
+#include "platform/model/coords.h"
 #include "platform/user/geometry.h"
-#include "platform/user/icon_scale.h"
+#include "platform/model/icon_scale.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/gdi/dc_internal.h"
 #include "platform/user/caret.h"
-#include "platform/user/coords.h"
-#include "platform/user/events.h"
+#include "platform/model/coords.h"
+#include "platform/user/event_handlers.h"
 #include "platform/user/native.h"
 #include "platform/user/window.h"
 

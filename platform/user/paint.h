@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/api/windows.h"
-#include "platform/user/message_queue.h"
+#include "platform/model/message_queue.h"
 
 namespace user {
 

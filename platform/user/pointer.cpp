@@ -5,7 +5,7 @@
 #include "platform/user/pointer.h"
 
 #include "platform/api/extensions.h"
-#include "platform/user/coords.h"
+#include "platform/model/coords.h"
 #include "platform/user/geometry.h"
 #include "platform/user/input.h"
 #include "platform/user/monitors.h"

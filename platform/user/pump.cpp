@@ -39,7 +39,7 @@ MessageFilter make_filter(HWND hwnd, UINT min, UINT max) {
 }
 
 void drain_x() {
-  if (x11::events_pending()) x11::dispatch_events();
+  if (x11::events_pending()) x11::dispatch_events(event_sink());
 }
 
 bool take(MSG* msg, const MessageFilter& filter, bool remove) {

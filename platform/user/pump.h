@@ -12,8 +12,8 @@
 #include <functional>
 
 #include "platform/api/windows.h"
-#include "platform/user/message_queue.h"
-#include "platform/user/timer_set.h"
+#include "platform/model/message_queue.h"
+#include "platform/model/timer_set.h"
 
 namespace user {
 

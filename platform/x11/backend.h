@@ -1,8 +1,11 @@
 // What the window core asks of the X server, in X-free terms: native windows and the
 // properties the window manager and other programs read, the pointer, grabs, cursors,
 // monitors, other programs' windows and the selections. Ids are X ids as plain
-// integers. This is the only header of platform/x11 that platform/user includes; the
-// events travel the other way through platform/user/events.h.
+// integers. With events.h, the contract through which the backend reports events, this
+// is what platform/user includes of platform/x11 (platform/gdi draws through
+// x11_draw.h, x11_font.h and x11_image.h). The backend includes nothing above it: it
+// knows our windows from its own map, and is told what it needs (the event sink, the
+// font candidates) by its callers.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "platform/api/windows.h"
+#include "platform/x11/events.h"
 
 namespace x11 {
 
@@ -88,7 +92,10 @@ void refresh_monitors();
 
 // ---------------------------------------------------------------- other windows
 // What lies under a root position, found by descending from `start` (the root's child
-// from query_pointer, or 0 to ask the server again).
+// from query_pointer, or 0 to ask the server again): one of our windows (from the
+// backend's own map) or the frame holding one; a window inside another program's
+// managed client (a window on the path carries WM_STATE); the decoration of a frame
+// (no window on the path carries WM_STATE); or the root.
 struct Hit {
   enum Kind { kNone, kRoot, kOwn, kClient, kFrame } kind = kNone;
   Xid window = 0;  // kOwn: our top-level; kClient: the client window (WM_STATE) or
@@ -102,8 +109,8 @@ bool foreign_rect(Xid w, RECT* rect);
 uint64_t round_trips();
 
 // ---------------------------------------------------------------- events
-bool events_pending();   // events queued or readable, without blocking
-void dispatch_events();  // handles everything queued, reporting through user/events.h
+bool events_pending();                  // events queued or readable, without blocking
+void dispatch_events(EventSink& sink);  // handles what is queued, reporting it to `sink`
 void flush();
 
 // ---------------------------------------------------------------- selections

@@ -1,8 +1,21 @@
-// Opens the display and installs the error handlers described in x11_connection.h.
+// The connection: opening the display with the error handlers described in
+// x11_connection.h; connect(), which sets up what every other part relies on (the
+// atoms, whether a window manager runs, RandR's events, the locale for input
+// methods); the round-trip counter; and the input method with our windows' input
+// contexts.
 #include "platform/x11/x11_connection.h"
 
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_property.h"
 
 namespace x11 {
 
@@ -62,6 +75,153 @@ ErrorTrap::~ErrorTrap() { g_trap = outer_; }
 bool ErrorTrap::ok() {
   if (g_display) XSync(g_display, False);
   return error_ == 0;
+}
+
+// ---------------------------------------------------------------- connecting
+namespace {
+
+Atoms g_atoms;
+bool g_connected = false;
+bool g_connect_failed = false;
+bool g_wm = false;
+uint64_t g_round_trips = 0;
+int g_randr_event = -1;
+XIM g_im = nullptr;
+bool g_im_opened = false;            // XOpenIM tried (once)
+std::unordered_map<Xid, XIC> g_ics;  // top-level -> input context
+
+void intern_atoms(Display* d) {
+  const char* names[] = {"WM_PROTOCOLS",
+                         "WM_DELETE_WINDOW",
+                         "WM_STATE",
+                         "WM_TRANSIENT_FOR",
+                         "_NET_WM_NAME",
+                         "_NET_WM_ICON",
+                         "_NET_WM_PID",
+                         "_NET_WM_STATE",
+                         "_NET_WM_STATE_SKIP_TASKBAR",
+                         "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                         "_NET_WM_WINDOW_TYPE_DIALOG",
+                         "_NET_FRAME_EXTENTS",
+                         "_NET_REQUEST_FRAME_EXTENTS",
+                         "_NET_ACTIVE_WINDOW",
+                         "_NET_WM_MOVERESIZE",
+                         "_NET_WORKAREA",
+                         "_NET_CURRENT_DESKTOP",
+                         "_NET_SUPPORTING_WM_CHECK",
+                         "_NET_WM_PING",
+                         "_MOTIF_WM_HINTS",
+                         "UTF8_STRING",
+                         "TARGETS",
+                         "CLIPBOARD",
+                         "_TINCTRA_CONTROL_ID",
+                         "_TINCTRA_SELECTION",
+                         "TIMESTAMP",
+                         "MULTIPLE",
+                         "ATOM_PAIR"};
+  constexpr int n = sizeof names / sizeof names[0];
+  static_assert(sizeof(Atoms) == n * sizeof(Atom), "one name per atom");
+  XInternAtoms(d, const_cast<char**>(names), n, False, reinterpret_cast<Atom*>(&g_atoms));
+  count_round_trip();
+}
+
+bool read_window_property(Window w, Atom prop, Window* out) {
+  Property p;
+  if (!read_property(w, prop, XA_WINDOW, 32, 1, 1, &p)) return false;
+  *out = static_cast<Window>(p.items[0]);
+  return true;
+}
+
+void detect_window_manager() {
+  Window check = 0, check2 = 0;
+  g_wm = read_window_property(root(), g_atoms.net_supporting_wm_check, &check) && check &&
+         read_window_property(check, g_atoms.net_supporting_wm_check, &check2) && check2 == check;
+}
+
+}  // namespace
+
+const Atoms& atoms() { return g_atoms; }
+void count_round_trip(int n) { g_round_trips += n; }
+uint64_t round_trips() { return g_round_trips; }
+int randr_event_base() { return g_randr_event; }
+
+bool connect_failed() { return g_connect_failed; }
+
+bool connect() {
+  if (g_connected) return true;
+  Display* d = display();
+  if (!d) {
+    if (!g_connect_failed) {
+      g_connect_failed = true;
+      const char* name = std::getenv("DISPLAY");
+      std::fprintf(stderr, "tinctra: cannot open the X display%s%s\n", name ? " " : "",
+                   name ? name : " (DISPLAY is not set)");
+    }
+    return false;
+  }
+  g_connected = true;
+  take_startup_id();
+  intern_atoms(d);
+  detect_window_manager();
+  XSelectInput(d, root(), PropertyChangeMask | StructureNotifyMask);
+  int error_base;
+  if (XRRQueryExtension(d, &g_randr_event, &error_base)) {
+    XRRSelectInput(d, root(),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  } else {
+    g_randr_event = -1;
+  }
+  // Input methods work in the user's character set: take LC_CTYPE (only that, so that
+  // number formats stay the C library's) from the environment when X supports it.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (ctype && std::strcmp(ctype, "C") == 0) {
+    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
+  }
+  return true;
+}
+
+int connection_fd() { return display() ? ConnectionNumber(display()) : -1; }
+bool has_window_manager() { return g_wm; }
+Xid root_window() { return root(); }
+void flush() {
+  if (display()) XFlush(display());
+}
+
+// ---------------------------------------------------------------- the input method
+XIC input_context(Xid top) {
+  auto it = g_ics.find(top);
+  return it == g_ics.end() ? nullptr : it->second;
+}
+
+XIC key_input_context(Xid top, Xid focus) {
+  if (XIC ic = input_context(top)) return ic;
+  Display* d = display();
+  if (!d || !top || top_level_of(top) != top) return nullptr;
+  if (!g_im_opened) {
+    g_im_opened = true;
+    XSetLocaleModifiers("");
+    g_im = XOpenIM(d, nullptr, nullptr, nullptr);
+    if (!g_im) {
+      XSetLocaleModifiers("@im=none");
+      g_im = XOpenIM(d, nullptr, nullptr, nullptr);
+    }
+  }
+  if (!g_im) return nullptr;
+  XIC ic = XCreateIC(g_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, top,
+                     XNFocusWindow, focus ? focus : top, nullptr);
+  if (!ic) return nullptr;
+  g_ics[top] = ic;
+  XSetICFocus(ic);  // the key came to it, so it has the focus
+  return ic;
+}
+
+void forget_input_context(Xid top) {
+  auto ic = g_ics.find(top);
+  if (ic != g_ics.end()) {
+    XDestroyIC(ic->second);
+    g_ics.erase(ic);
+  }
 }
 
 }  // namespace x11

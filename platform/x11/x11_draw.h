@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/api/windows.h"
-#include "platform/gdi/pixel_format.h"
+#include "platform/model/pixel_format.h"
 
 namespace x11::draw {
 

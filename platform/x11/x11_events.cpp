@@ -1,6 +1,6 @@
 // X events to the window core: one small handler per event type, in a table built
-// once, each turning its event into a call of platform/user/events.h. The window core
-// makes the messages. Pointer motion is merged: of a run of motion events for one
+// once, each turning its event into a call of the window core's EventSink (events.h),
+// which makes the messages. Pointer motion is merged: of a run of motion events for one
 // window only the last is reported.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "platform/user/events.h"
+#include "platform/x11/events.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
 
@@ -82,28 +82,27 @@ UINT virtual_key(KeySym s) {
   return 0;
 }
 
-void on_expose(XEvent& e) {
+void on_expose(XEvent& e, EventSink& to) {
   const XExposeEvent& x = e.xexpose;
-  user::on_expose(x.window, RECT{x.x, x.y, x.x + x.width, x.y + x.height});
+  to.on_expose(x.window, RECT{x.x, x.y, x.x + x.width, x.y + x.height});
 }
 
-void on_button(XEvent& e) {
+void on_button(XEvent& e, EventSink& to) {
   const XButtonEvent& b = e.xbutton;
   note_event_time(b.time);
-  user::PointerInput in{
-      e.type == ButtonPress ? user::PointerInput::kPress : user::PointerInput::kRelease,
-      b.window,
-      static_cast<int>(b.button),
-      b.x,
-      b.y,
-      b.x_root,
-      b.y_root,
-      mouse_keys(b.state),
-      b.time};
-  user::on_pointer(in);
+  PointerInput in{e.type == ButtonPress ? PointerInput::kPress : PointerInput::kRelease,
+                  b.window,
+                  static_cast<int>(b.button),
+                  b.x,
+                  b.y,
+                  b.x_root,
+                  b.y_root,
+                  mouse_keys(b.state),
+                  b.time};
+  to.on_pointer(in);
 }
 
-void on_motion(XEvent& e) {
+void on_motion(XEvent& e, EventSink& to) {
   Display* d = display();
   while (XEventsQueued(d, QueuedAlready) > 0) {
     XEvent next;
@@ -116,9 +115,9 @@ void on_motion(XEvent& e) {
   }
   const XMotionEvent& m = e.xmotion;
   note_event_time(m.time);
-  user::PointerInput in{user::PointerInput::kMotion, m.window, 0, m.x, m.y, m.x_root, m.y_root,
-                        mouse_keys(m.state),         m.time};
-  user::on_pointer(in);
+  PointerInput in{PointerInput::kMotion, m.window, 0, m.x, m.y, m.x_root, m.y_root,
+                  mouse_keys(m.state),   m.time};
+  to.on_pointer(in);
 }
 
 bool g_next_press_repeats = false;
@@ -126,7 +125,7 @@ bool g_next_press_repeats = false;
 // is_unasked_keycode_zero).
 bool g_im_filtered = false;
 
-void on_key(XEvent& e) {
+void on_key(XEvent& e, EventSink& to) {
   Display* d = display();
   XKeyEvent& k = e.xkey;
   note_event_time(k.time);
@@ -142,7 +141,7 @@ void on_key(XEvent& e) {
       return;
     }
   }
-  user::KeyInput in{};
+  KeyInput in{};
   in.window = k.window;
   in.down = down;
   in.repeat = down && g_next_press_repeats;
@@ -184,10 +183,10 @@ void on_key(XEvent& e) {
     if (n > 0) in.text.assign(buf, static_cast<size_t>(n));
     if (in.vk == 0 && n == 1 && buf[0] >= 0x20 && buf[0] < 0x7F) in.vk = static_cast<UINT>(buf[0]);
   }
-  user::on_key(in);
+  to.on_key(in);
 }
 
-void on_focus(XEvent& e) {
+void on_focus(XEvent& e, EventSink& to) {
   const XFocusChangeEvent& f = e.xfocus;
   // Focus moves of keyboard grabs (the manager's own key bindings) and the pointer
   // root focus are not real changes.
@@ -200,14 +199,14 @@ void on_focus(XEvent& e) {
       XSetICValues(ic, XNFocusWindow, f.window, nullptr);
       XSetICFocus(ic);
     }
-    user::on_focus_in(f.window);
+    to.on_focus_in(f.window);
   } else {
     if (ic) XUnsetICFocus(ic);
-    user::on_focus_out(f.window);
+    to.on_focus_out(f.window);
   }
 }
 
-void on_configure(XEvent& e) {
+void on_configure(XEvent& e, EventSink& to) {
   // The root is configured when the screen changes, and also when RandR monitors are
   // set (xrandr --setmonitor), which sends no RandR event of its own.
   if (e.xconfigure.window == root()) {
@@ -216,7 +215,7 @@ void on_configure(XEvent& e) {
   }
   if (top_level_of(e.xconfigure.window) == e.xconfigure.window &&
       e.xconfigure.window == e.xconfigure.event)
-    user::on_configure(e.xconfigure.window);
+    to.on_configure(e.xconfigure.window);
 }
 
 // The manager's outermost window around `w`: the ancestor that is a child of the root.
@@ -238,17 +237,17 @@ Xid outermost_frame(Xid w) {
   return w;
 }
 
-void on_reparent(XEvent& e) {
+void on_reparent(XEvent& e, EventSink& to) {
   const XReparentEvent& r = e.xreparent;
   if (top_level_of(r.window) == r.window) {
     remember_frame(r.window, r.parent == root() ? r.parent : outermost_frame(r.parent));
-    user::on_configure(r.window);
+    to.on_configure(r.window);
   }
 }
 
-void on_unmap(XEvent& e) { user::on_unmapped(e.xunmap.window); }
+void on_unmap(XEvent& e, EventSink& to) { to.on_unmapped(e.xunmap.window); }
 
-void on_property(XEvent& e) {
+void on_property(XEvent& e, EventSink& to) {
   const XPropertyEvent& p = e.xproperty;
   note_event_time(p.time);
   const Atoms& a = atoms();
@@ -258,13 +257,13 @@ void on_property(XEvent& e) {
   }
   if (p.atom == a.net_frame_extents) {
     RECT ext;
-    if (read_frame_extents(p.window, &ext)) user::on_frame_extents(p.window, ext);
+    if (read_frame_extents(p.window, &ext)) to.on_frame_extents(p.window, ext);
   } else if (p.atom == a.wm_state) {
-    user::on_wm_state(p.window);
+    to.on_wm_state(p.window);
   }
 }
 
-void on_client_message(XEvent& e) {
+void on_client_message(XEvent& e, EventSink& to) {
   XClientMessageEvent& c = e.xclient;
   const Atoms& a = atoms();
   // Any client can send any client message. The manager's protocols are taken only
@@ -275,18 +274,18 @@ void on_client_message(XEvent& e) {
   Atom protocol = static_cast<Atom>(c.data.l[0]);
   if (protocol == a.wm_delete_window) {
     note_event_time(static_cast<Time>(c.data.l[1]));
-    user::on_close_request(c.window);
+    to.on_close_request(c.window);
   } else if (protocol == a.net_wm_ping) {
     c.window = root();
     XSendEvent(display(), root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
   }
 }
 
-void on_selection_request(XEvent& e) { handle_selection_request(e.xselectionrequest); }
-void on_selection_clear(XEvent& e) { handle_selection_clear(e.xselectionclear); }
-void on_mapping(XEvent& e) { XRefreshKeyboardMapping(&e.xmapping); }
+void on_selection_request(XEvent& e, EventSink&) { handle_selection_request(e.xselectionrequest); }
+void on_selection_clear(XEvent& e, EventSink&) { handle_selection_clear(e.xselectionclear); }
+void on_mapping(XEvent& e, EventSink&) { XRefreshKeyboardMapping(&e.xmapping); }
 
-using Handler = void (*)(XEvent&);
+using Handler = void (*)(XEvent&, EventSink&);
 constexpr auto kHandlers = [] {
   std::array<Handler, LASTEvent> h{};
   h[Expose] = on_expose;
@@ -352,7 +351,7 @@ bool events_pending() {
 // timer and paint messages between batches, so that readings go on.
 constexpr int kMaxEventsPerTurn = 256;
 
-void dispatch_events() {
+void dispatch_events(EventSink& sink) {
   Display* d = display();
   if (!d) return;
   int handled = 0;
@@ -377,7 +376,7 @@ void dispatch_events() {
       continue;
     }
     answered = answered || e.type == SelectionRequest;
-    if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e);
+    if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e, sink);
   }
   // Answers to other programs' selection requests are written without waiting; the
   // server takes longer to carry them out than we take to write them. Waiting here for
@@ -387,7 +386,7 @@ void dispatch_events() {
     count_round_trip();
     XSync(d, False);
   }
-  if (drained) user::on_events_drained();
+  if (drained) sink.on_events_drained();
 }
 
 }  // namespace x11

@@ -16,7 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gdi/font_names.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw.h"
 
@@ -251,14 +250,14 @@ void report_no_font(const std::vector<gdi::FontChoice>& wanted, const XFontStruc
 
 }  // namespace
 
-int open(const std::string& face, long height, long weight, bool italic) {
+int open(const std::string& face, const std::vector<gdi::FontChoice>& choices, long height,
+         long weight, bool italic) {
   Fonts* fs = fonts();
   if (!fs) return -1;
   auto key = std::make_tuple(face, height, weight, italic);
   auto cached = fs->by_request.find(key);
   if (cached != fs->by_request.end()) return cached->second;
 
-  const std::vector<gdi::FontChoice> choices = gdi::font_choices(face);
   gdi::FontChoice choice{"sans-serif", {}};
   for (const gdi::FontChoice& candidate : choices) {
     if (installed(fs, candidate.family)) {

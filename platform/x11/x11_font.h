@@ -7,8 +7,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/api/windows.h"
+#include "platform/model/font_names.h"
 
 namespace x11::font {
 
@@ -23,10 +25,12 @@ struct Metrics {
 
 // The font for a LOGFONT-style request: `height` < 0 is the character height in
 // pixels, > 0 the cell height (ascent + descent); the caller turns 0 into a size.
-// `face` (UTF-8) goes through gdi::font_choices; the first installed family wins, with
-// its linked families, else fontconfig's default sans, else the server's font. Cached
-// per request; -1 without a display or any font.
-int open(const std::string& face, long height, long weight, bool italic);
+// `choices` are the ways to show `face` (UTF-8), best first (gdi::font_choices gives
+// them): the first installed family wins, with its linked families, else fontconfig's
+// default sans, else the server's font. Cached per request, by face: a face comes with
+// the same choices every time. -1 without a display or any font.
+int open(const std::string& face, const std::vector<gdi::FontChoice>& choices, long height,
+         long weight, bool italic);
 bool metrics(int font, Metrics* out);
 std::string family(int font);  // the family of the primary face, "" for a bad font
 int text_width(int font, const char* utf8, int bytes);

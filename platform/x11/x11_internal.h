@@ -35,6 +35,7 @@ XIC input_context(Xid top_level);
 // reads the locale's Compose table, some 10 ms that start-up need not wait for.
 // `focus` is the window that has the X focus.
 XIC key_input_context(Xid top_level, Xid focus);
+void forget_input_context(Xid top_level);  // destroys it, if the window has one
 Time last_event_time();
 void note_event_time(Time t);
 int randr_event_base();

@@ -1,11 +1,11 @@
 // The pointer and what lies under it: XQueryPointer, the grab behind SetCapture, the
 // cursor shown, and the descent from the root that finds another program's window
-// under a point (see platform/user/native.h for the rules). Any program can make a
-// tree of any width and depth, so the work of one look is bounded: the descent
-// follows a fixed number of levels, and the questions about a level's windows (their
-// WM_STATE, their children) go out together over XCB and cost one round trip for the
-// level, not two for each window. What stays true for a window's life (that it carries
-// WM_STATE, which client a manager's frame holds) is remembered.
+// under a point (Hit in backend.h). Any program can make a tree of any width and
+// depth, so the work of one look is bounded: the descent follows a fixed number of
+// levels, and the questions about a level's windows (their WM_STATE, their children)
+// go out together over XCB and cost one round trip for the level, not two for each
+// window. What stays true for a window's life (that it carries WM_STATE, which client
+// a manager's frame holds) is remembered.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
@@ -15,7 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/user/native.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
 
@@ -262,7 +261,7 @@ Hit window_at(int rx, int ry, Xid start) {
   }
   auto own = [&](Xid w) -> Xid {
     if (Xid t = own_top_level_in_frame(w)) return t;
-    return user::hwnd_from_native(w) ? w : 0;
+    return top_level_of(w) ? w : 0;
   };
   if (Xid t = own(top)) {
     hit.kind = Hit::kOwn;

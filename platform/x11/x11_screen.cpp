@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/user/coords.h"
+#include "platform/model/coords.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_property.h"

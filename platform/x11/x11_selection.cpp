@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/native.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_property.h"

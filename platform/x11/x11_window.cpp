@@ -1,16 +1,13 @@
 // Our X windows: creating them with the properties the window manager and other
 // programs read (EWMH, ICCCM, Motif hints, our texts and control IDs), placing them,
 // and the requests to the manager (activate, iconify, frame extents, keyboard move).
+// The backend's map of our windows lives here, and the time of the latest event.
 #include <X11/Xatom.h>
-#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -21,17 +18,13 @@ namespace x11 {
 
 namespace {
 
-Atoms g_atoms;
-bool g_connected = false;
-bool g_connect_failed = false;
-bool g_wm = false;
-uint64_t g_round_trips = 0;
-int g_randr_event = -1;
-XIM g_im = nullptr;
-bool g_im_opened = false;               // XOpenIM tried (once)
 std::unordered_map<Xid, Xid> g_frames;  // frame -> our top-level
-std::unordered_map<Xid, Xid> g_top_of;  // any of our windows -> its top-level
-std::unordered_map<Xid, XIC> g_ics;     // top-level -> input context
+// Every X window we made and have not destroyed: its top-level and its parent (0 for a
+// top-level). This map, not the window core's, says which windows are ours.
+struct OwnWindow {
+  Xid top, parent;
+};
+std::unordered_map<Xid, OwnWindow> g_own;
 Time g_last_time = CurrentTime;
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
@@ -48,55 +41,6 @@ constexpr unsigned long kMwmFuncResize = 2, kMwmFuncMove = 4, kMwmFuncMinimize =
                         kMwmFuncMaximize = 16, kMwmFuncClose = 32;
 constexpr unsigned long kMwmDecorBorder = 2, kMwmDecorResizeh = 4, kMwmDecorTitle = 8,
                         kMwmDecorMenu = 16, kMwmDecorMinimize = 32, kMwmDecorMaximize = 64;
-
-void intern_atoms(Display* d) {
-  const char* names[] = {"WM_PROTOCOLS",
-                         "WM_DELETE_WINDOW",
-                         "WM_STATE",
-                         "WM_TRANSIENT_FOR",
-                         "_NET_WM_NAME",
-                         "_NET_WM_ICON",
-                         "_NET_WM_PID",
-                         "_NET_WM_STATE",
-                         "_NET_WM_STATE_SKIP_TASKBAR",
-                         "_NET_WM_WINDOW_TYPE",
-                         "_NET_WM_WINDOW_TYPE_NORMAL",
-                         "_NET_WM_WINDOW_TYPE_DIALOG",
-                         "_NET_FRAME_EXTENTS",
-                         "_NET_REQUEST_FRAME_EXTENTS",
-                         "_NET_ACTIVE_WINDOW",
-                         "_NET_WM_MOVERESIZE",
-                         "_NET_WORKAREA",
-                         "_NET_CURRENT_DESKTOP",
-                         "_NET_SUPPORTING_WM_CHECK",
-                         "_NET_WM_PING",
-                         "_MOTIF_WM_HINTS",
-                         "UTF8_STRING",
-                         "TARGETS",
-                         "CLIPBOARD",
-                         "_TINCTRA_CONTROL_ID",
-                         "_TINCTRA_SELECTION",
-                         "TIMESTAMP",
-                         "MULTIPLE",
-                         "ATOM_PAIR"};
-  constexpr int n = sizeof names / sizeof names[0];
-  static_assert(sizeof(Atoms) == n * sizeof(Atom), "one name per atom");
-  XInternAtoms(d, const_cast<char**>(names), n, False, reinterpret_cast<Atom*>(&g_atoms));
-  count_round_trip();
-}
-
-bool read_window_property(Window w, Atom prop, Window* out) {
-  Property p;
-  if (!read_property(w, prop, XA_WINDOW, 32, 1, 1, &p)) return false;
-  *out = static_cast<Window>(p.items[0]);
-  return true;
-}
-
-void detect_window_manager() {
-  Window check = 0, check2 = 0;
-  g_wm = read_window_property(root(), g_atoms.net_supporting_wm_check, &check) && check &&
-         read_window_property(check, g_atoms.net_supporting_wm_check, &check2) && check2 == check;
-}
 
 void set_size_hints(Display* d, Window w, int x, int y, int width, int height, bool fixed) {
   XSizeHints* h = XAllocSizeHints();
@@ -129,9 +73,6 @@ void send_to_root(Display* d, Window w, Atom type, long a, long b, long c, long 
 
 }  // namespace
 
-const Atoms& atoms() { return g_atoms; }
-void count_round_trip(int n) { g_round_trips += n; }
-uint64_t round_trips() { return g_round_trips; }
 void remember_frame(Xid top, Xid frame) {
   for (auto it = g_frames.begin(); it != g_frames.end();) {
     it = it->second == top ? g_frames.erase(it) : std::next(it);
@@ -143,81 +84,12 @@ Xid own_top_level_in_frame(Xid frame) {
   return it == g_frames.end() ? 0 : it->second;
 }
 Xid top_level_of(Xid w) {
-  auto it = g_top_of.find(w);
-  return it == g_top_of.end() ? 0 : it->second;
-}
-XIC input_context(Xid top) {
-  auto it = g_ics.find(top);
-  return it == g_ics.end() ? nullptr : it->second;
+  auto it = g_own.find(w);
+  return it == g_own.end() ? 0 : it->second.top;
 }
 Time last_event_time() { return g_last_time; }
 void note_event_time(Time t) {
   if (t != CurrentTime) g_last_time = t;
-}
-int randr_event_base() { return g_randr_event; }
-
-bool connect_failed() { return g_connect_failed; }
-
-bool connect() {
-  if (g_connected) return true;
-  Display* d = display();
-  if (!d) {
-    if (!g_connect_failed) {
-      g_connect_failed = true;
-      const char* name = std::getenv("DISPLAY");
-      std::fprintf(stderr, "tinctra: cannot open the X display%s%s\n", name ? " " : "",
-                   name ? name : " (DISPLAY is not set)");
-    }
-    return false;
-  }
-  g_connected = true;
-  take_startup_id();
-  intern_atoms(d);
-  detect_window_manager();
-  XSelectInput(d, root(), PropertyChangeMask | StructureNotifyMask);
-  int error_base;
-  if (XRRQueryExtension(d, &g_randr_event, &error_base)) {
-    XRRSelectInput(d, root(),
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-  } else {
-    g_randr_event = -1;
-  }
-  // Input methods work in the user's character set: take LC_CTYPE (only that, so that
-  // number formats stay the C library's) from the environment when X supports it.
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  if (ctype && std::strcmp(ctype, "C") == 0) {
-    if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
-  }
-  return true;
-}
-
-XIC key_input_context(Xid top, Xid focus) {
-  if (XIC ic = input_context(top)) return ic;
-  Display* d = display();
-  if (!d || !top || top_level_of(top) != top) return nullptr;
-  if (!g_im_opened) {
-    g_im_opened = true;
-    XSetLocaleModifiers("");
-    g_im = XOpenIM(d, nullptr, nullptr, nullptr);
-    if (!g_im) {
-      XSetLocaleModifiers("@im=none");
-      g_im = XOpenIM(d, nullptr, nullptr, nullptr);
-    }
-  }
-  if (!g_im) return nullptr;
-  XIC ic = XCreateIC(g_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, top,
-                     XNFocusWindow, focus ? focus : top, nullptr);
-  if (!ic) return nullptr;
-  g_ics[top] = ic;
-  XSetICFocus(ic);  // the key came to it, so it has the focus
-  return ic;
-}
-
-int connection_fd() { return display() ? ConnectionNumber(display()) : -1; }
-bool has_window_manager() { return g_wm; }
-Xid root_window() { return root(); }
-void flush() {
-  if (display()) XFlush(display());
 }
 
 Xid create_window(const WindowSpec& desc) {
@@ -238,10 +110,10 @@ Xid create_window(const WindowSpec& desc) {
   if (!w) return 0;
   if (desc.parent) {
     Xid top = top_level_of(desc.parent);
-    g_top_of[w] = top ? top : desc.parent;
+    g_own[w] = {top ? top : desc.parent, desc.parent};
     return w;
   }
-  g_top_of[w] = w;
+  g_own[w] = {w, 0};
   if (desc.override_redirect) return w;
 
   XWMHints* wm = XAllocWMHints();
@@ -251,17 +123,17 @@ Xid create_window(const WindowSpec& desc) {
   XSetWMHints(d, w, wm);
   XFree(wm);
   set_size_hints(d, w, desc.x, desc.y, desc.width, desc.height, desc.fixed_size);
-  Atom protocols[] = {g_atoms.wm_delete_window, g_atoms.net_wm_ping};
+  Atom protocols[] = {atoms().wm_delete_window, atoms().net_wm_ping};
   XSetWMProtocols(d, w, protocols, 2);
   long pid = getpid();
-  XChangeProperty(d, w, g_atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(d, w, atoms().net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
-  Atom type = desc.dialog ? g_atoms.net_wm_window_type_dialog : g_atoms.net_wm_window_type_normal;
-  XChangeProperty(d, w, g_atoms.net_wm_window_type, XA_ATOM, 32, PropModeReplace,
+  Atom type = desc.dialog ? atoms().net_wm_window_type_dialog : atoms().net_wm_window_type_normal;
+  XChangeProperty(d, w, atoms().net_wm_window_type, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
   if (!desc.taskbar) {
-    Atom state = g_atoms.net_wm_state_skip_taskbar;
-    XChangeProperty(d, w, g_atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
+    Atom state = atoms().net_wm_state_skip_taskbar;
+    XChangeProperty(d, w, atoms().net_wm_state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&state), 1);
   }
   MotifHints mh{};
@@ -271,7 +143,7 @@ Xid create_window(const WindowSpec& desc) {
   if (!desc.fixed_size) mh.functions |= kMwmFuncResize, mh.decorations |= kMwmDecorResizeh;
   if (desc.minimize_box) mh.functions |= kMwmFuncMinimize, mh.decorations |= kMwmDecorMinimize;
   if (desc.maximize_box) mh.functions |= kMwmFuncMaximize, mh.decorations |= kMwmDecorMaximize;
-  XChangeProperty(d, w, g_atoms.motif_wm_hints, g_atoms.motif_wm_hints, 32, PropModeReplace,
+  XChangeProperty(d, w, atoms().motif_wm_hints, atoms().motif_wm_hints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&mh), 5);
   if (desc.transient_for) XSetTransientForHint(d, w, desc.transient_for);
   startup_window_created(w);
@@ -281,14 +153,16 @@ Xid create_window(const WindowSpec& desc) {
 void destroy_window(Xid w) {
   Display* d = display();
   if (!d || !w) return;
-  auto ic = g_ics.find(w);
-  if (ic != g_ics.end()) {
-    XDestroyIC(ic->second);
-    g_ics.erase(ic);
+  forget_input_context(w);
+  // The server destroys the window's descendants with it: they are ours no longer.
+  std::unordered_set<Xid> gone{w};
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& [id, own] : g_own) {
+      if (own.parent && gone.count(own.parent) && gone.insert(id).second) more = true;
+    }
   }
-  for (auto it = g_top_of.begin(); it != g_top_of.end();) {
-    it = (it->first == w || it->second == w) ? g_top_of.erase(it) : std::next(it);
-  }
+  for (Xid id : gone) g_own.erase(id);
   remember_frame(w, 0);
   startup_window_destroyed(w);
   XDestroyWindow(d, w);
@@ -336,7 +210,7 @@ void set_window_texts(Xid w, const std::string& text, const std::string& class_n
   cls.res_name = res_name.data();
   cls.res_class = res_class.data();
   Xutf8SetWMProperties(d, w, text.c_str(), text.c_str(), nullptr, 0, nullptr, nullptr, &cls);
-  XChangeProperty(d, w, g_atoms.net_wm_name, g_atoms.utf8_string, 8, PropModeReplace,
+  XChangeProperty(d, w, atoms().net_wm_name, atoms().utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(text.data()),
                   static_cast<int>(text.size()));
 }
@@ -345,7 +219,7 @@ void set_control_id(Xid w, long id) {
   Display* d = display();
   if (!d) return;
   unsigned long v = static_cast<unsigned long>(id) & 0xFFFFFFFFul;
-  XChangeProperty(d, w, g_atoms.tinctra_control_id, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(d, w, atoms().tinctra_control_id, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&v), 1);
 }
 
@@ -353,11 +227,11 @@ void set_icons(Xid w, const std::vector<uint32_t>& icon) {
   Display* d = display();
   if (!d) return;
   if (icon.empty()) {
-    XDeleteProperty(d, w, g_atoms.net_wm_icon);
+    XDeleteProperty(d, w, atoms().net_wm_icon);
     return;
   }
   std::vector<unsigned long> longs(icon.begin(), icon.end());  // Xlib's format 32 is long
-  XChangeProperty(d, w, g_atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(d, w, atoms().net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(longs.data()), static_cast<int>(longs.size()));
   XFlush(d);
 }
@@ -368,13 +242,13 @@ void set_transient_for(Xid w, Xid owner) {
   if (owner) {
     XSetTransientForHint(d, w, owner);
   } else {
-    XDeleteProperty(d, w, g_atoms.wm_transient_for);
+    XDeleteProperty(d, w, atoms().wm_transient_for);
   }
 }
 
 bool read_frame_extents(Xid w, RECT* ext) {
   Property p;  // left, right, top, bottom
-  if (!read_property(w, g_atoms.net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
+  if (!read_property(w, atoms().net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
   const auto& v = p.items;
   *ext = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
               static_cast<LONG>(v[3])};
@@ -395,11 +269,11 @@ Bool is_property_change(Display*, XEvent* ev, XPointer arg) {
 
 bool frame_extents(Xid w, RECT* ext) {
   Display* d = display();
-  if (!d || !g_wm) return false;
+  if (!d || !has_window_manager()) return false;
   if (read_frame_extents(w, ext)) return true;
-  send_to_root(d, w, g_atoms.net_request_frame_extents, 0, 0, 0, 0, 0);
+  send_to_root(d, w, atoms().net_request_frame_extents, 0, 0, 0, 0, 0);
   XFlush(d);
-  PropertyWait wait{w, g_atoms.net_frame_extents};
+  PropertyWait wait{w, atoms().net_frame_extents};
   XEvent ev;
   for (int waited = 0; waited < 500; waited += 10) {
     if (XCheckIfEvent(d, &ev, is_property_change, reinterpret_cast<XPointer>(&wait)))
@@ -417,8 +291,8 @@ void iconify(Xid w) {
 void activate(Xid w, unsigned long time) {
   Display* d = display();
   if (!d) return;
-  if (g_wm) {
-    send_to_root(d, w, g_atoms.net_active_window, 1, time ? time : last_event_time(), 0, 0, 0);
+  if (has_window_manager()) {
+    send_to_root(d, w, atoms().net_active_window, 1, time ? time : last_event_time(), 0, 0, 0);
   } else {
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
   }
@@ -442,9 +316,9 @@ Xid input_focus() {
 
 bool start_keyboard_move(Xid w) {
   Display* d = display();
-  if (!d || !g_wm) return false;
+  if (!d || !has_window_manager()) return false;
   XUngrabPointer(d, CurrentTime);
-  send_to_root(d, w, g_atoms.net_wm_moveresize, 0, 0, 10 /* _NET_WM_MOVERESIZE_MOVE_KEYBOARD */, 0,
+  send_to_root(d, w, atoms().net_wm_moveresize, 0, 0, 10 /* _NET_WM_MOVERESIZE_MOVE_KEYBOARD */, 0,
                1);
   XFlush(d);
   return true;
@@ -452,7 +326,7 @@ bool start_keyboard_move(Xid w) {
 
 bool is_iconic(Xid w) {
   Property p;  // state, icon window
-  return read_property(w, g_atoms.wm_state, g_atoms.wm_state, 32, 1, 2, &p) &&
+  return read_property(w, atoms().wm_state, atoms().wm_state, 32, 1, 2, &p) &&
          p.items[0] == IconicState;
 }
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/icon_scale.h"
+#include "platform/model/icon_scale.h"
 
 namespace {
 

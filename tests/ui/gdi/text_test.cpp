@@ -74,13 +74,15 @@ class GdiText : public ::testing::Test {
 };
 
 TEST_F(GdiText, JapaneseDialogFaceResolvesToItsStandInsWithTheirMetrics) {
-  EXPECT_EQ(x11::font::family(x11::font::open(kPGothic, -12, FW_NORMAL, false)),
-            "Linux Biolinum O");
-  EXPECT_EQ(x11::font::family(x11::font::open("MS P Gothic", -12, FW_NORMAL, false)),
-            "Linux Biolinum O");
-  EXPECT_EQ(x11::font::family(x11::font::open(kGothic, -12, FW_NORMAL, false)), "IPAGothic");
-  EXPECT_EQ(x11::font::family(x11::font::open("", -12, FW_NORMAL, false)), "IPAPGothic");
-  EXPECT_FALSE(x11::font::family(x11::font::open("No Such Face", -12, FW_NORMAL, false)).empty());
+  // The face as GDI asks for it: with its stand-ins.
+  auto family_of = [](const std::string& face) {
+    return x11::font::family(x11::font::open(face, gdi::font_choices(face), -12, FW_NORMAL, false));
+  };
+  EXPECT_EQ(family_of(kPGothic), "Linux Biolinum O");
+  EXPECT_EQ(family_of("MS P Gothic"), "Linux Biolinum O");
+  EXPECT_EQ(family_of(kGothic), "IPAGothic");
+  EXPECT_EQ(family_of(""), "IPAPGothic");
+  EXPECT_FALSE(family_of("No Such Face").empty());
 
   struct Case {
     const char* face;

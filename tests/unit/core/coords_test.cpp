@@ -1,5 +1,5 @@
 // Frames around client areas, monitor choice arithmetic, the double-click rule, MulDiv.
-#include "platform/user/coords.h"
+#include "platform/model/coords.h"
 
 #include <gtest/gtest.h>
 

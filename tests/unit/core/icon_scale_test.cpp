@@ -1,6 +1,6 @@
 // The icon scaler: the factor for a screen's resolution, and whole-factor enlargement
 // that keeps every pixel a sharp square block (what the cursor's hotspot relies on).
-#include "platform/user/icon_scale.h"
+#include "platform/model/icon_scale.h"
 
 #include <gtest/gtest.h>
 

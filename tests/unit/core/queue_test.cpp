@@ -2,7 +2,7 @@
 // before WM_TIMER, filters, and the merging of mouse moves.
 #include <gtest/gtest.h>
 
-#include "platform/user/message_queue.h"
+#include "platform/model/message_queue.h"
 
 namespace {
 

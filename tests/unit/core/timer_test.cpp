@@ -2,7 +2,7 @@
 // and no pile-up of late ticks.
 #include <gtest/gtest.h>
 
-#include "platform/user/timer_set.h"
+#include "platform/model/timer_set.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The edit's context menu: its items in order and which of them each state of the edit
 // offers (read-only, a selection or none, the whole text selected, something to undo,
 // something on the clipboard, a password edit).
-#include "platform/controls/edit_menu.h"
+#include "platform/model/edit_menu.h"
 
 #include <gtest/gtest.h>
 

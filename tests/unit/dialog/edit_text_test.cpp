@@ -1,6 +1,6 @@
 // The single-line edit's text rules: selection by keys and clicks, words, typing over
 // a selection, the limit, and EM_SETSEL in characters over UTF-8 text.
-#include "platform/controls/edit_text.h"
+#include "platform/model/edit_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // values returned, and the filled width.
 #include <gtest/gtest.h>
 
-#include "platform/controls/progress_state.h"
+#include "platform/model/progress_state.h"
 
 namespace {
 

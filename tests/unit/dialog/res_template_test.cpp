@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
-#include "platform/user/dialog_template.h"
-#include "platform/user/resource_loader.h"
+#include "platform/model/dialog_template.h"
+#include "platform/model/resource_loader.h"
 
 namespace {
 

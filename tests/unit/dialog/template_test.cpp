@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/user/dialog_template.h"
+#include "platform/model/dialog_template.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Base units, dialog-unit conversion and the tab and group navigation rules.
 #include <gtest/gtest.h>
 
-#include "platform/user/dialog_nav.h"
-#include "platform/user/dialog_units.h"
+#include "platform/model/dialog_nav.h"
+#include "platform/model/dialog_units.h"
 
 namespace {
 

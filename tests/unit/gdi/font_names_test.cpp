@@ -1,6 +1,6 @@
 // The dialogs' proportional Gothic maps to a Latin face linked to IPA P Gothic, the
 // other Japanese Windows faces to the IPA families; other faces pass through.
-#include "platform/gdi/font_names.h"
+#include "platform/model/font_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Channel scaling between COLORREF and pixel values for the visuals a screen can have.
-#include "platform/gdi/pixel_format.h"
+#include "platform/model/pixel_format.h"
 
 #include <gtest/gtest.h>
 

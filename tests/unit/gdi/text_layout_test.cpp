@@ -1,6 +1,6 @@
 // DrawText's rules, measured with a fixed-width fake: each ASCII character 1 unit wide,
 // each other character (Japanese here) 2 units.
-#include "platform/gdi/text_layout.h"
+#include "platform/model/text_layout.h"
 
 #include <gtest/gtest.h>
 

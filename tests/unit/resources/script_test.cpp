@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/api/windows.h"
-#include "platform/user/icon_image.h"
-#include "platform/user/resource_loader.h"
+#include "platform/model/icon_image.h"
+#include "platform/model/resource_loader.h"
 #include "res/resource.h"
 
 namespace {

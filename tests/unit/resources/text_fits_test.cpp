@@ -19,7 +19,7 @@
 
 #include "platform/api/extensions.h"
 #include "platform/api/windows.h"
-#include "platform/user/resource_loader.h"
+#include "platform/model/resource_loader.h"
 #include "platform/x11/x11_connection.h"
 #include "probe/colour_text.h"
 #include "res/resource.h"

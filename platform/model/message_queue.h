@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "platform/api/windows.h"
-#include "platform/user/timer_set.h"
+#include "platform/model/timer_set.h"
 
 namespace user {
 

@@ -2,7 +2,7 @@
 // header size, type, name, language) followed by the data, every entry DWORD-aligned.
 // A module parses its image once into a table of entries; handles (HINSTANCE, HRSRC)
 // are pointers to our own records, checked against the live modules on every use.
-#include "platform/user/resource_loader.h"
+#include "platform/model/resource_loader.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/user/utf8.h"
+#include "platform/model/utf8.h"
 
 // The executable's embedded resources (section .rsrc), defined by the assembly file
 // that tinctra_embed_resources generates. Weak, so that a binary without resources

@@ -1,5 +1,5 @@
 // Editing and selection rules of the single-line edit; see edit_text.h.
-#include "platform/controls/edit_text.h"
+#include "platform/model/edit_text.h"
 
 namespace controls {
 

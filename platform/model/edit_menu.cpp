@@ -1,6 +1,6 @@
 // The edit's context menu; see edit_menu.h. The texts are those of a Japanese system,
 // as the system menu's are.
-#include "platform/controls/edit_menu.h"
+#include "platform/model/edit_menu.h"
 
 namespace controls {
 

@@ -1,5 +1,5 @@
 // The table of face stand-ins; see font_names.h.
-#include "platform/gdi/font_names.h"
+#include "platform/model/font_names.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
 // Timer scheduling; see timer_set.h.
-#include "platform/user/timer_set.h"
+#include "platform/model/timer_set.h"
 
 #include <algorithm>
 

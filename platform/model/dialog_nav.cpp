@@ -1,5 +1,5 @@
 // Navigation among a dialog's controls; see dialog_nav.h.
-#include "platform/user/dialog_nav.h"
+#include "platform/model/dialog_nav.h"
 
 namespace user {
 

@@ -1,5 +1,5 @@
 // The progress bar's range and position arithmetic; see progress_state.h.
-#include "platform/controls/progress_state.h"
+#include "platform/model/progress_state.h"
 
 namespace controls {
 

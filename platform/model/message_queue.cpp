@@ -1,5 +1,5 @@
 // Message ordering; see message_queue.h.
-#include "platform/user/message_queue.h"
+#include "platform/model/message_queue.h"
 
 #include <algorithm>
 

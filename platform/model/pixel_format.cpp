@@ -1,5 +1,5 @@
 // Channel scaling from visual masks; see pixel_format.h.
-#include "platform/gdi/pixel_format.h"
+#include "platform/model/pixel_format.h"
 
 namespace gdi {
 

@@ -1,5 +1,5 @@
 // DrawText's line rules; see text_layout.h.
-#include "platform/gdi/text_layout.h"
+#include "platform/model/text_layout.h"
 
 #include <algorithm>
 

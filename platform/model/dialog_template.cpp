@@ -3,11 +3,11 @@
 // or a zero-terminated UTF-16 string), the font when DS_SETFONT is set, then each item
 // DWORD-aligned (offsets count from the template's start) with its class, title and
 // creation data.
-#include "platform/user/dialog_template.h"
+#include "platform/model/dialog_template.h"
 
 #include <cstring>
 
-#include "platform/user/utf8.h"
+#include "platform/model/utf8.h"
 
 namespace user {
 namespace {

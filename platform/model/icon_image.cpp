@@ -1,7 +1,7 @@
 // Icon and cursor image decoding. The screen result of an icon pixel is
 // (screen AND mask) XOR colour: mask 0 shows the colour, mask 1 with a black colour
 // leaves the screen (transparent), mask 1 with another colour inverts it.
-#include "platform/user/icon_image.h"
+#include "platform/model/icon_image.h"
 
 namespace user {
 namespace {

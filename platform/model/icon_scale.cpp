@@ -1,5 +1,5 @@
 // Nearest-neighbour enlargement of icon pictures by a whole factor; see icon_scale.h.
-#include "platform/user/icon_scale.h"
+#include "platform/model/icon_scale.h"
 
 #include <cstddef>
 

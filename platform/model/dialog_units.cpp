@@ -1,5 +1,5 @@
 // Base-unit arithmetic of the dialog manager; see dialog_units.h.
-#include "platform/user/dialog_units.h"
+#include "platform/model/dialog_units.h"
 
 #include <cstdint>
 #include <cstdlib>
