@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds Tinctra and its tests in build/ (or $TINCTRA_BUILD).
+# Configures and builds Tinctra and its tests in build/ (or $TINCTRA_BUILD), with
+# $TINCTRA_CMAKE_ARGS as more CMake arguments (.ci/run gives -DTINCTRA_WERROR=ON).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_BUILD:-$top/build}
