@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/user/caret.h"
+#include "platform/user/event_handlers.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/pointer.h"
