@@ -10,11 +10,13 @@
 #include <regex>
 #include <thread>
 
-#include "driver.h"
+#include "support/tinctra.h"
 
 namespace e2e {
 namespace {
 
+using namespace support;
+using support::Screen;  // not Xlib's
 using namespace wintext;
 
 bool StartsWithAny(const std::string& path, const std::vector<std::string>& prefixes) {

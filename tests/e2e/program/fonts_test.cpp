@@ -12,11 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "driver.h"
+#include "support/tinctra.h"
 
 namespace {
 
-using namespace e2e;
+using namespace support;
+using support::Screen;  // not Xlib's
 using namespace wintext;
 
 // The bounding box of what differs from the commonest colour (the control's face)
@@ -25,7 +26,7 @@ struct Ink {
   int count = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
 
-Ink InkOf(e2e::Screen& screen, const Rect& r, int inset) {
+Ink InkOf(support::Screen& screen, const Rect& r, int inset) {
   std::vector<Rgb> px = screen.Pixels(r);
   auto at = [&](int x, int y) { return px[static_cast<size_t>(y * r.width + x)]; };
   std::map<std::string, int> counts;
@@ -52,7 +53,7 @@ TEST(ProgramFonts, WithoutAnyFontTheTextsAreDrawnInTheServersFont) {
   const std::string conf = std::string(dir) + "/fonts.conf", err = conf + ".err";
   std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n</fontconfig>\n";
   {
-    e2e::Screen screen;
+    support::Screen screen;
     Tinctra t(screen, {},
               {"/bin/sh", "-c", "FONTCONFIG_FILE=\"$0\" exec \"$@\" 2>\"$0.err\"", conf});
     ASSERT_TRUE(t.started());

@@ -9,15 +9,17 @@
 #include <map>
 #include <thread>
 
-#include "driver.h"
+#include "support/tinctra.h"
 
-// After driver.h, which brings in Xlib.
+// After the support headers, which bring in Xlib.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace e2e {
 namespace {
 
+using namespace support;
+using support::Screen;  // not Xlib's
 using namespace wintext;
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};

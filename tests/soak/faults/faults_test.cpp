@@ -6,7 +6,6 @@
 // program can show.
 #include <X11/Xatom.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,15 +16,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
 
-#include "soak_support.h"
+#include "support/tinctra.h"
+#include "support/xserver.h"
 
 namespace soak {
 namespace {
+
+using namespace support;
+using support::Screen;  // not Xlib's
 
 class FaultTest : public ::testing::Test {
  protected:
@@ -191,14 +193,6 @@ pid_t SiblingNamed(const char* name) {
   return found;
 }
 
-Window ParentOf(Display* dpy, Window w) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int n = 0;
-  if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
-  if (children) XFree(children);
-  return parent;
-}
-
 // The window manager dies in the middle of a probe and another one takes over: the
 // probe goes on throughout, and the dialog is managed again and still answers.
 TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
@@ -207,12 +201,12 @@ TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started()) << t.process().Stderr();
   Window root = DefaultRootWindow(screen_.dpy());
-  ASSERT_NE(ParentOf(screen_.dpy(), t.dialog()), root) << "the dialog was never framed";
+  ASSERT_NE(screen_.ParentOf(t.dialog()), root) << "the dialog was never framed";
   t.StartProbe();
   screen_.Move(500, 500);
   ASSERT_TRUE(t.WaitText(wintext::kIdPosition, "500 x 500"));
   kill(wm, SIGKILL);
-  EXPECT_TRUE(Eventually([&] { return ParentOf(screen_.dpy(), t.dialog()) == root; }))
+  EXPECT_TRUE(Eventually([&] { return screen_.ParentOf(t.dialog()) == root; }))
       << "the dialog was not handed back to the root";
   screen_.Move(520, 530);
   EXPECT_TRUE(t.WaitText(wintext::kIdPosition, "520 x 530")) << "the ticks stopped with the WM";
@@ -220,12 +214,10 @@ TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
   std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(t.process().Running()) << t.process().Stderr();
 
-  TempDir home;
-  Process openbox({"/usr/bin/openbox", "--sm-disable"},
-                  {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path() + "/.config"}, true);
-  EXPECT_TRUE(Eventually([&] { return ParentOf(screen_.dpy(), t.dialog()) != root; }, 30s))
-      << "the new window manager did not frame the dialog: openbox " << openbox.State() << " (\""
-      << openbox.Stderr() << "\")";
+  WindowManager openbox;
+  EXPECT_TRUE(Eventually([&] { return screen_.ParentOf(t.dialog()) != root; }, 30s))
+      << "the new window manager did not frame the dialog: openbox " << openbox.process().State()
+      << " (\"" << openbox.process().Stderr() << "\")";
   std::this_thread::sleep_for(300ms);
   screen_.CloseStrayWindows();
   EXPECT_EQ(CheckAllTexts(t), "");
@@ -240,110 +232,28 @@ struct ServerCase {
   int signal;
 };
 
-// An Xvfb of the test's own, ended with the test whatever happens. Its display number
-// is read up to the newline: Xvfb writes the number and the newline in two writes and
-// dies ("Cannot write display number") when the pipe is closed between them, and then
-// the number goes to the next server that starts, another test's. It runs with
-// -noreset, as tools/xsession's does: otherwise the server resets whenever its last
-// client leaves, and a reset drops every connection not yet set up. wm-ready's first
-// xprop can be that last client while openbox is still connecting; under load openbox
-// then dies with "Failed to open the display".
-class ExtraServer {
- public:
-  ExtraServer() {
-    char templ[] = "/tmp/soak-xvfb-XXXXXX";
-    int log = mkstemp(templ);
-    log_path_ = templ;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      // fd 3 last: the log may be fd 3 itself.
-      int null = open("/dev/null", O_RDWR);
-      dup2(log >= 0 ? log : null, 2);
-      dup2(null, 1);
-      dup2(fds[1], 3);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             "-dpi", "96", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (log >= 0) close(log);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (c == '\n' && !number.empty()) display_ = ":" + number;
-  }
-  ~ExtraServer() {
-    Kill(SIGKILL);
-    unlink(log_path_.c_str());
-  }
-  bool started() const { return !display_.empty(); }
-  const std::string& display() const { return display_; }
-  pid_t pid() const { return pid_; }
-  void Kill(int signal) {
-    if (pid_ <= 0) return;
-    kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  // Whether the server still runs and the end of what it wrote on stderr: for a report.
-  std::string Describe() {
-    int status = 0;
-    std::string state = "running";
-    if (pid_ <= 0) {
-      state = "ended";
-    } else if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      state = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                  : "exited with status " + std::to_string(WEXITSTATUS(status));
-    }
-    std::ifstream in(log_path_);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() > 300) text = "..." + text.substr(text.size() - 300);
-    return state + " (\"" + text + "\")";
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-  std::string log_path_;
-};
-
 void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
 
 class XServerKilled : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
   const ServerCase& c = GetParam();
-  ExtraServer server;
+  XServer server;
   ASSERT_TRUE(server.started()) << "the extra Xvfb did not start: " << server.Describe();
   const std::string& display = server.display();
   {
     // A window manager as on the main server (its settings its defaults, as tools/xsession
     // gives them), so that the dialog is found the same way.
-    TempDir home;
-    Process openbox({"/usr/bin/openbox", "--sm-disable"},
-                    {"DISPLAY=" + display, "HOME=" + home.path(),
-                     "XDG_CONFIG_HOME=" + home.path() + "/.config"},
-                    true);
-    Process ready({TINCTRA_TOOLS "/wm-ready"}, {"DISPLAY=" + display});
-    // As long as wm-ready itself may take (minutes when the whole suite runs at once on a
-    // small machine), unless openbox has ended: then it will not come.
-    Eventually([&] { return !ready.Running() || !openbox.Running(); }, 300s);
-    auto ready_status = ready.Wait(2s);
-    ASSERT_TRUE(ready_status.has_value() && *ready_status == 0)
-        << "openbox did not start: wm-ready " << ready.State() << " (\"" << ready.Stderr()
-        << "\"), openbox " << openbox.State() << " (\"" << openbox.Stderr() << "\"), Xvfb on "
-        << display << " " << server.Describe();
+    WindowManager openbox(display);
+    std::string why;
+    ASSERT_TRUE(openbox.WaitReady(&why))
+        << "openbox did not start: " << why << ", Xvfb on " << display << " " << server.Describe();
     // The test's connection is closed before the server dies: Xlib ends any process
     // whose connection breaks, and the test must live on to judge Tinctra.
-    auto connection = std::make_unique<Screen>(display.c_str());
-    Screen& extra = *connection;
+    Screen extra(display.c_str());
     ASSERT_TRUE(extra.ok());
     extra.CloseStrayWindows();
-    Tinctra t(extra, {"DISPLAY=" + display});
+    Tinctra t(extra, Tinctra::Launch{{}, {}, {"DISPLAY=" + display}});
     ASSERT_TRUE(t.started()) << t.process().Stderr();
     if (c.probing) {
       Window w = extra.SolidWindow(700, 500, 100, 100, 0x808080);
@@ -352,7 +262,7 @@ TEST_P(XServerKilled, EndsWithOneLineAndNonZeroStatus) {
       EXPECT_TRUE(t.WaitText(wintext::kIdColor, Colour(0x808080)));
       (void)w;
     }
-    connection.reset();
+    extra.Close();
     server.Kill(c.signal);
     auto status = t.process().Wait(30s);
     ASSERT_TRUE(status.has_value()) << "Tinctra hangs without its X server";

@@ -16,7 +16,6 @@
 // (resident size, counts) for bench/run.
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
-#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +30,7 @@
 #include "platform/x11/x11_connection.h"
 #include "probe/globals.h"
 #include "probe/probe_dlg.h"
+#include "support/screen.h"
 
 namespace {
 
@@ -55,44 +55,17 @@ long ResidentKb() {
   return -1;
 }
 
-// The test's own connection: input, windows of known colours, XRes.
+// The test's own connection (input, windows of known colours), and XRes.
 struct Outside {
-  Display* dpy = XOpenDisplay(nullptr);
+  support::Screen screen;
+  Display* dpy = screen.dpy();
 
-  void Move(int x, int y) {
-    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), x, y, CurrentTime);
-    XSync(dpy, False);
-  }
-  void Button(bool down) {
-    XTestFakeButtonEvent(dpy, 1, down, CurrentTime);
-    XSync(dpy, False);
-  }
+  void Move(int x, int y) { screen.Move(x, y); }
+  void Button(bool down) { down ? screen.Press(1) : screen.Release(1); }
   Window Solid(int x, int y, int w, int h, unsigned long rgb) {
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = rgb;
-    Window win = XCreateWindow(dpy, DefaultRootWindow(dpy), x, y, w, h, 0, CopyFromParent,
-                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, win);
-    XSync(dpy, False);
-    return win;
+    return screen.SolidWindow(x, y, w, h, rgb);
   }
-  // The window the window manager calls active (_NET_ACTIVE_WINDOW), or 0.
-  Window Active() {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window active = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
-                           XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        data) {
-      if (count == 1) active = *reinterpret_cast<Window*>(data);
-      XFree(data);
-    }
-    return active;
-  }
+  Window Active() { return screen.ActiveWindow(); }
   // Every resource the server holds for the client owning `xid`, all types together.
   long Resources(XID xid) {
     int n = 0;

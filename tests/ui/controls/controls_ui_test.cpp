@@ -346,15 +346,17 @@ int off_colour(uitest::Injector& x, HWND hwnd, int inset, COLORREF want, COLORRE
   RECT rc;
   GetClientRect(hwnd, &rc);
   POINT o = uitest::on_screen(hwnd, 0, 0);
-  XImage* img = XGetImage(x.display(), DefaultRootWindow(x.display()), o.x, o.y, rc.right,
-                          rc.bottom, AllPlanes, ZPixmap);
-  if (!img) return -1;
+  const auto pixels =
+      support::ReadPixels(x.display(), DefaultRootWindow(x.display()),
+                          {static_cast<int>(o.x), static_cast<int>(o.y), static_cast<int>(rc.right),
+                           static_cast<int>(rc.bottom)});
+  if (pixels.empty()) return -1;
   int off = 0;
   *matches = 0;
   for (int yy = inset; yy < rc.bottom - inset; ++yy) {
     for (int xx = inset; xx < rc.right - inset; ++xx) {
-      unsigned long p = XGetPixel(img, xx, yy);
-      COLORREF c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      const support::Rgb& p = pixels[static_cast<size_t>(yy) * rc.right + xx];
+      COLORREF c = RGB(p.r, p.g, p.b);
       if (c == want) {
         ++*matches;
       } else if (!blend_of(c, want, text)) {
@@ -362,7 +364,6 @@ int off_colour(uitest::Injector& x, HWND hwnd, int inset, COLORREF want, COLORRE
       }
     }
   }
-  XDestroyImage(img);
   return off;
 }
 
@@ -472,22 +473,18 @@ TEST_F(ControlsTest, Screenshot) {
   RECT frame;
   GetWindowRect(dlg, &frame);
   int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  XImage* img = XGetImage(x.display(), DefaultRootWindow(x.display()), frame.left, frame.top, w, h,
-                          AllPlanes, ZPixmap);
-  ASSERT_TRUE(img);
+  const auto pixels =
+      support::ReadPixels(x.display(), DefaultRootWindow(x.display()),
+                          {static_cast<int>(frame.left), static_cast<int>(frame.top), w, h});
+  ASSERT_FALSE(pixels.empty());
   {
     std::ofstream ppm("sample_dialog.ppm", std::ios::binary);
     ppm << "P6\n" << w << " " << h << "\n255\n";
-    for (int yy = 0; yy < h; ++yy) {
-      for (int xx = 0; xx < w; ++xx) {
-        unsigned long p = XGetPixel(img, xx, yy);
-        char rgb[3] = {static_cast<char>((p >> 16) & 0xFF), static_cast<char>((p >> 8) & 0xFF),
-                       static_cast<char>(p & 0xFF)};
-        ppm.write(rgb, 3);
-      }
+    for (const support::Rgb& p : pixels) {
+      char rgb[3] = {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b)};
+      ppm.write(rgb, 3);
     }
   }
-  XDestroyImage(img);
   int rc = std::system("convert sample_dialog.ppm -depth 8 sample_dialog.png 2>/dev/null");
   if (rc == 0) std::remove("sample_dialog.ppm");
   // The swatch shows the reading's colour inside its edge.

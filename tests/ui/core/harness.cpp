@@ -2,18 +2,20 @@
 #include "harness.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "platform/api/extensions.h"
 #include "platform/x11/x11_connection.h"
+#include "support/screen.h"
 
 namespace coretest {
+
+using namespace std::chrono_literals;
 
 std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> g_hook;
 bool g_record_moves = false;
@@ -29,9 +31,10 @@ LRESULT CALLBACK recorder(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
-uint64_t ms_now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+// The input's own connection, as a user's mouse and keyboard are another client.
+support::Screen& input() {
+  static support::Screen screen;
+  return screen;
 }
 }  // namespace
 
@@ -46,7 +49,7 @@ std::vector<UINT> seen_messages(HWND hwnd) {
 }
 
 bool pump_until(const std::function<bool()>& done, int ms) {
-  uint64_t end = ms_now() + ms;
+  const support::Deadline deadline(std::chrono::milliseconds{ms});
   for (;;) {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -55,10 +58,10 @@ bool pump_until(const std::function<bool()>& done, int ms) {
       if (done()) return true;
     }
     if (done()) return true;
-    if (ms_now() >= end) return false;
+    if (deadline.passed()) return false;
     XFlush(x11::display());
-    pollfd p{ConnectionNumber(x11::display()), POLLIN, 0};
-    poll(&p, 1, 5);
+    // Until our connection has something, or a few milliseconds for timers.
+    support::WaitReadable(ConnectionNumber(x11::display()), support::Deadline(5ms));
   }
 }
 
@@ -112,21 +115,7 @@ HWND make_top_level(const RECT& client, const char* title, DWORD ex_style, DWORD
   return h;
 }
 
-Window manager_active() {
-  Display* d = display();
-  Atom actual;
-  int format;
-  unsigned long n, left;
-  unsigned char* data = nullptr;
-  Window w = 0;
-  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1,
-                         False, AnyPropertyType, &actual, &format, &n, &left, &data) == Success &&
-      data) {
-    if (n == 1) w = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
-    XFree(data);
-  }
-  return w;
-}
+Window manager_active() { return input().ActiveWindow(); }
 
 bool wait_managed(HWND h) {
   Display* d = display();
@@ -150,24 +139,16 @@ HWND make_child(HWND parent, int id, const RECT& r, const char* cls, const char*
                         reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
 }
 
-void move_pointer(int x, int y) {
-  XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
-  XSync(display(), False);
-}
+void move_pointer(int x, int y) { input().Move(x, y); }
 void button(int b, bool down) {
-  XTestFakeButtonEvent(display(), b, down, CurrentTime);
-  XSync(display(), False);
+  down ? input().Press(static_cast<unsigned>(b)) : input().Release(static_cast<unsigned>(b));
 }
 void click(int x, int y, int b) {
   move_pointer(x, y);
   button(b, true);
   button(b, false);
 }
-void key(const char* name, bool down) {
-  KeyCode kc = XKeysymToKeycode(display(), XStringToKeysym(name));
-  XTestFakeKeyEvent(display(), kc, down, CurrentTime);
-  XSync(display(), False);
-}
+void key(const char* name, bool down) { input().KeyEvent(XStringToKeysym(name), down); }
 void tap(const char* name) {
   key(name, true);
   key(name, false);
@@ -204,15 +185,14 @@ Window OtherProgram::make_window(int x, int y, int w, int h, unsigned long pixel
   XStoreName(d_, win, "other program");
   XMapWindow(d_, win);
   XSync(d_, False);
-  uint64_t end = ms_now() + 3000;
-  while (ms_now() < end) {
-    XWindowAttributes wa;
-    XGetWindowAttributes(d_, win, &wa);
-    Window frame = frame_of(win);
-    if (wa.map_state == IsViewable && frame != root) break;
-    usleep(5000);
-  }
-  usleep(100000);  // let the manager finish placing and drawing it
+  support::Eventually(
+      [&] {
+        XWindowAttributes wa;
+        return XGetWindowAttributes(d_, win, &wa) && wa.map_state == IsViewable &&
+               frame_of(win) != root;
+      },
+      3s, 5ms);
+  std::this_thread::sleep_for(100ms);  // let the manager finish placing and drawing it
   XClearWindow(d_, win);
   XSync(d_, False);
   return win;

@@ -5,11 +5,7 @@
 // with openbox (tools/xsession), where root and API screen coordinates agree.
 #pragma once
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -19,33 +15,25 @@
 
 #include "platform/api/extensions.h"
 #include "platform/api/windows.h"
+#include "support/screen.h"
 
 namespace uitest {
 
+// Real input and screen reads on the test's own connection (support::Screen), in the
+// API's types.
 class Injector {
  public:
-  Injector() : d_(XOpenDisplay(nullptr)) {}
-  ~Injector() {
-    if (d_) XCloseDisplay(d_);
-  }
-  Display* display() const { return d_; }
-  void move(int x, int y) {
-    XTestFakeMotionEvent(d_, -1, x, y, 0);
-    XSync(d_, False);
-  }
+  Display* display() const { return screen_.dpy(); }
+  void move(int x, int y) { screen_.Move(x, y); }
   void button(int b, bool down) {
-    XTestFakeButtonEvent(d_, b, down, 0);
-    XSync(d_, False);
+    down ? screen_.Press(static_cast<unsigned>(b)) : screen_.Release(static_cast<unsigned>(b));
   }
   void click(POINT p, int b = 1) {
     move(p.x, p.y);
     button(b, true);
     button(b, false);
   }
-  void key(KeySym ks, bool down) {
-    XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, ks), down, 0);
-    XSync(d_, False);
-  }
+  void key(KeySym ks, bool down) { screen_.KeyEvent(ks, down); }
   void tap(KeySym ks, std::initializer_list<KeySym> mods = {}) {
     for (KeySym m : mods) key(m, true);
     key(ks, true);
@@ -66,35 +54,18 @@ class Injector {
 
   // The colour of a screen pixel as 0x00BBGGRR, read by this connection.
   COLORREF pixel(int x, int y) {
-    XImage* img = XGetImage(d_, DefaultRootWindow(d_), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return CLR_INVALID;
-    unsigned long p = XGetPixel(img, 0, 0);
-    XDestroyImage(img);
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);  // depth 24 here
+    const support::Rgb c = screen_.Pixel(x, y);
+    return c.r < 0 ? CLR_INVALID : RGB(c.r, c.g, c.b);
   }
 
   // The UTF-8 name another program sees on one of our windows (_NET_WM_NAME).
   std::string window_name(HWND hwnd) {
     unsigned long xid = tinctra::native_window(hwnd);
-    if (!xid) return std::string();
-    Atom name = XInternAtom(d_, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(d_, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    std::string out;
-    if (XGetWindowProperty(d_, xid, name, 0, 65536, False, utf8, &type, &format, &n, &after,
-                           &data) == Success &&
-        data) {
-      out.assign(reinterpret_cast<char*>(data), n);
-      XFree(data);
-    }
-    return out;
+    return xid ? wintext::Text(screen_.dpy(), xid) : std::string();
   }
 
  private:
-  Display* d_;
+  support::Screen screen_;
 };
 
 // Dispatches our pending messages once; `dialog` gets the dialog keyboard handling.
@@ -110,14 +81,12 @@ inline void pump_once(HWND dialog) {
 
 // Pumps until `done` holds; false after `timeout_ms` without it.
 inline bool pump_until(HWND dialog, const std::function<bool()>& done, int timeout_ms = 5000) {
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    pump_once(dialog);
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms))
-      return false;
-    usleep(2000);
-  }
+  return support::Eventually(
+      [&] {
+        pump_once(dialog);
+        return done();
+      },
+      std::chrono::milliseconds(timeout_ms), std::chrono::milliseconds(2));
 }
 
 // Pumps until the input sent so far has surely been handled: for checks that something

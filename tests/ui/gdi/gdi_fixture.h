@@ -9,17 +9,14 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 // clang-format on
-#include <poll.h>
-
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "platform/api/windows.h"
 #include "platform/gdi/dc_internal.h"
 #include "platform/x11/x11_connection.h"
+#include "support/screen.h"
 
 namespace gdi_test {
 
@@ -97,25 +94,8 @@ inline HDC screen_dc() {
 // independent of GetPixel.
 inline COLORREF raw_pixel_on(Display* dpy, Window win, int x, int y) {
   XSync(dpy, False);
-  XImage* im = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!im) return CLR_INVALID;
-  unsigned long p = XGetPixel(im, 0, 0);
-  if (!im->red_mask || !im->green_mask || !im->blue_mask) {
-    // A colormapped screen: the colour of the cell in the default colormap.
-    XDestroyImage(im);
-    XColor xc{};
-    xc.pixel = p;
-    XQueryColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &xc);
-    return RGB(xc.red >> 8, xc.green >> 8, xc.blue >> 8);
-  }
-  auto scale = [](unsigned long px, unsigned long mask) {
-    int shift = __builtin_ctzl(mask);
-    unsigned long max = mask >> shift;
-    return static_cast<unsigned>((((px & mask) >> shift) * 255 + max / 2) / max);
-  };
-  COLORREF c = RGB(scale(p, im->red_mask), scale(p, im->green_mask), scale(p, im->blue_mask));
-  XDestroyImage(im);
-  return c;
+  const support::Rgb c = support::ReadPixel(dpy, win, x, y);
+  return c.r < 0 ? CLR_INVALID : RGB(c.r, c.g, c.b);
 }
 
 // The same on our connection: for checking what drawing calls produced.
@@ -128,47 +108,13 @@ struct RootPoint {
   COLORREF colour;
 };
 
-// Waits until the root shows each point's colour. Under a compositing manager (metacity
-// composites even when started with --no-composite) the screen shows what the manager
-// has painted, a moment after a window's own contents changed, and patch by patch; its
-// painting is reported as damage to the root, so each report is the moment to look
-// again. Without a compositor the root shows a window's contents at once. False when
-// the screen still differs after `ms`.
+// Waits until the root shows each point's colour (support::WaitRootShows: under a
+// compositing manager the screen shows what it has painted, a moment later).
 inline bool root_shows(const std::vector<RootPoint>& points, int ms = 5000) {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return false;
-  int event_base, error_base;
-  bool damage = XDamageQueryExtension(dpy, &event_base, &error_base);
-  Window root = DefaultRootWindow(dpy);
-  // Made before the first look, so that no painting after it goes unreported.
-  Damage watch = damage ? XDamageCreate(dpy, root, XDamageReportNonEmpty) : 0;
-  auto shown = [&] {
-    for (const RootPoint& p : points)
-      if (raw_pixel_on(dpy, root, p.x, p.y) != p.colour) return false;
-    return true;
-  };
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  bool ok = shown();
-  while (!ok && damage && std::chrono::steady_clock::now() < end) {
-    if (!XPending(dpy)) {
-      pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0) + 1)) <= 0) continue;
-    }
-    bool painted = false;
-    while (XPending(dpy)) {
-      XEvent ev;
-      XNextEvent(dpy, &ev);
-      if (ev.type == event_base + XDamageNotify) painted = true;
-    }
-    if (!painted) continue;
-    XDamageSubtract(dpy, watch, None, None);
-    ok = shown();
-  }
-  if (watch) XDamageDestroy(dpy, watch);
-  XCloseDisplay(dpy);
-  return ok;
+  std::vector<support::RootPoint> want;
+  for (const RootPoint& p : points)
+    want.push_back({p.x, p.y, {GetRValue(p.colour), GetGValue(p.colour), GetBValue(p.colour)}});
+  return support::WaitRootShows(want, std::chrono::milliseconds(ms));
 }
 
 }  // namespace gdi_test

@@ -41,7 +41,7 @@ TEST_F(ColormapTest, ReadingsFollowCellsAndInstalledColormaps) {
   ASSERT_TRUE(Start());
   // The dialog as drawn there: its face and its read-only edits in the face's grey, the
   // captions in strokes (not the solid blocks of glyphs blended through 8 bits).
-  const e2e::Rgb face{192, 192, 192};
+  const support::Rgb face{192, 192, 192};
   const auto dialog = tinctra().DialogRect();
   EXPECT_TRUE(Eventually([&] { return screen_.Pixel(dialog.x + 2, dialog.y + 2) == face; }, 5s));
   const auto edit = tinctra().Rect(wintext::kIdColor);
@@ -49,7 +49,7 @@ TEST_F(ColormapTest, ReadingsFollowCellsAndInstalledColormaps) {
   const auto radix = tinctra().Rect(wintext::kIdRadix);
   const wintext::Rect inner{radix.x + 3, radix.y + 3, radix.width - 6, radix.height - 6};
   int black = 0;
-  for (const e2e::Rgb& p : screen_.Pixels(inner)) black += p == e2e::Rgb{0, 0, 0};
+  for (const support::Rgb& p : screen_.Pixels(inner)) black += p == support::Rgb{0, 0, 0};
   EXPECT_GT(black, 0);
   EXPECT_LT(black, inner.width * inner.height * 3 / 10) << "the caption is a solid block";
 

@@ -148,7 +148,7 @@ TEST_F(EventsTest, SyntheticKeysAndButtonsAreRefused) {
     // The ping's answer comes after Tinctra handled what was sent before it.
     ASSERT_TRUE(Ping(tinctra().dialog()));
     ASSERT_TRUE(tinctra().process().Running());
-    EXPECT_EQ(e2e::PopupMenuEndingWith(d, e2e::kAboutItem), 0u) << "a menu opened";
+    EXPECT_EQ(support::PopupMenuEndingWith(d, support::kAboutItem), 0u) << "a menu opened";
     EXPECT_EQ(tinctra().Text(wintext::kIdPosition), "") << "a probe ran";
     // Nobody holds the pointer.
     EXPECT_EQ(XGrabPointer(d, root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,

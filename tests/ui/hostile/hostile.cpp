@@ -4,7 +4,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <poll.h>
 
 #include <cstdint>
 #include <cstring>
@@ -38,9 +37,9 @@ bool Ping(Window w, Clock::duration timeout) {
   XFlush(d);
   const Atom protocols = ev.xclient.message_type;
   const Atom ping = static_cast<Atom>(ev.xclient.data.l[0]);
-  const auto end = Clock::now() + timeout;
+  const support::Deadline deadline(timeout);
   bool answered = false;
-  while (!answered && Clock::now() < end) {
+  while (!answered && !deadline.passed()) {
     while (!answered && XPending(d) > 0) {
       XEvent in;
       XNextEvent(d, &in);
@@ -48,8 +47,7 @@ bool Ping(Window w, Clock::duration timeout) {
                  in.xclient.message_type == protocols &&
                  static_cast<Atom>(in.xclient.data.l[0]) == ping && in.xclient.data.l[1] == mine;
     }
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    if (!answered) poll(&p, 1, 20);
+    if (!answered) support::WaitReadable(ConnectionNumber(d), deadline);
   }
   XCloseDisplay(d);
   return answered;
@@ -107,7 +105,7 @@ bool OnScreen(Display* dpy, const wintext::Rect& r) {
          r.y + r.height <= DisplayHeight(dpy, DefaultScreen(dpy));
 }
 
-bool RequestedFrame(e2e::Screen& screen, Window client, wintext::Rect* out) {
+bool RequestedFrame(support::Screen& screen, Window client, wintext::Rect* out) {
   XSizeHints hints{};
   long supplied = 0;
   if (!screen.FrameRect(client, out) ||
@@ -134,7 +132,7 @@ void HostileTest::SetUp() {
 void HostileTest::TearDown() {
   if (HasFailure()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    screen_.Screenshot(e2e::OutputDir() + "/" + info->test_suite_name() + "." + info->name() +
+    screen_.Screenshot(support::OutputDir() + "/" + info->test_suite_name() + "." + info->name() +
                        ".ppm");
   }
   screen_.Release(1);

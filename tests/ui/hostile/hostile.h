@@ -3,7 +3,7 @@
 // display can (properties, synthetic events, selection requests, RandR monitors, big
 // window trees) and then checks that it is still well: the process lives, answers a
 // window manager's _NET_WM_PING, and a probe by XTest still reads the right colour.
-// Built on the end-to-end driver (tests/e2e/program/driver.h).
+// Built on the test-support library's driver of the binary (tests/support/tinctra.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "support/tinctra.h"
 
 namespace hostile {
 
-using e2e::Clock;
-using e2e::Eventually;
-using e2e::Patches;
-using e2e::Tinctra;
+using support::Clock;
+using support::Eventually;
+using support::Patches;
+using support::Tinctra;
 using namespace std::chrono_literals;
 
 Atom Intern(Display* dpy, const char* name);
@@ -59,7 +59,7 @@ bool OnScreen(Display* dpy, const wintext::Rect& r);
 // Where our top level `client` asked for its frame: the position of its size hints
 // (the frame's top-left on the root) with the size of the frame it has. Managers may
 // move a window themselves (icewm when the monitors change); this is Tinctra's choice.
-bool RequestedFrame(e2e::Screen& screen, Window client, wintext::Rect* out);
+bool RequestedFrame(support::Screen& screen, Window client, wintext::Rect* out);
 
 // Sends `ev` with XSendEvent to `w` (the event's own window field is left as given);
 // the server marks it synthetic.
@@ -85,7 +85,7 @@ class HostileTest : public ::testing::Test {
   // The same probe by XTest, without the ping: the reading at a fresh spot of a patch.
   bool ReadsPatch(int patch);
 
-  e2e::Screen screen_;
+  support::Screen screen_;
   std::unique_ptr<Patches> patches_;
   std::unique_ptr<Tinctra> tinctra_;
   int readings_ = 0;  // moves the probe's spot on each reading

@@ -11,7 +11,7 @@ namespace hostile {
 namespace {
 
 using ProbeInputTest = HostileTest;
-using S = e2e::Screen;
+using S = support::Screen;
 
 XEvent ForgedButton(Display* dpy, Window w, bool press, unsigned button) {
   XEvent ev{};
@@ -76,7 +76,7 @@ TEST_F(ProbeInputTest, RightClicksAndBurstsLeaveNoProbeRunning) {
       screen_.Burst({S::MoveTo(radix.centre_x(), radix.centre_y()), S::Down(), S::Up()});
       decimal = !decimal;
       ASSERT_TRUE(t.WaitText(wintext::kIdRadix, decimal ? "RGB(10)" : "RGB(16)"));
-      EXPECT_FALSE(e2e::AnyPopupMenu(dpy()));
+      EXPECT_FALSE(support::AnyPopupMenu(dpy()));
       // The manager may hold the pointer a moment for a click of its own; ours is gone.
       EXPECT_TRUE(Eventually([&] { return !screen_.PointerGrabbed(); }));
       // Back to decimal for the health check's readings.

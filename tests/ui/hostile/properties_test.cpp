@@ -107,7 +107,7 @@ TEST_F(PropertiesTest, MalformedPropertiesOnOurDialog) {
     SavedProperty saved(dpy(), tinctra().dialog(), c.name);
     SetProperty(dpy(), tinctra().dialog(), c.name, c.type, c.format, c.values);
     ExpectHealthy();
-    e2e::OpenAboutBox(screen_);
+    support::OpenAboutBox(screen_);
     Window about = 0;
     ASSERT_TRUE(Eventually([&] { return (about = wintext::AboutBox(dpy())) != 0; }));
     wintext::Rect box;
