@@ -155,6 +155,25 @@ void Screen::Burst(const std::vector<Input>& inputs) {
   Sync();
 }
 
+void Screen::PointerAt(int* x, int* y) {
+  Window root_return = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  XQueryPointer(dpy_, root(), &root_return, &child, x, y, &wx, &wy, &mask);
+}
+
+bool PointerInputHandled(Screen& screen,
+                         const std::function<bool(const std::function<bool()>&)>& pump_until,
+                         const std::function<bool(int, int)>& motion_at) {
+  int x = 0, y = 0;
+  screen.PointerAt(&x, &y);
+  const int aside = x + 1 < DisplayWidth(screen.dpy(), DefaultScreen(screen.dpy())) ? x + 1 : x - 1;
+  screen.Move(aside, y);
+  bool ok = pump_until([&] { return motion_at(aside, y); });
+  screen.Move(x, y);
+  return pump_until([&] { return motion_at(x, y); }) && ok;
+}
+
 // ---------------------------------------------------------------- the screen
 
 Rgb Screen::Pixel(int x, int y) { return ReadPixel(dpy_, root(), x, y); }

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,20 @@ struct RootPoint {
 // once. False when the screen still differs after `timeout`.
 bool WaitRootShows(const std::vector<RootPoint>& points, Clock::duration timeout = 5s);
 
+class Screen;
+
+// Proves that an in-process message pump has handled the pointer input sent so far, a
+// window manager's moment of holding the pointer (a click it looks at first) included:
+// the server delivers pointer events in order, so once a motion sent after them has
+// come out of the pump, they have come out too. The pointer goes one pixel aside and
+// back, each move waited for: `pump_until(done)` pumps until `done` holds or its own
+// deadline passes, and `motion_at(x, y)` says whether the last motion the pump handed
+// out was at root (x, y). False when a motion did not come through (nothing of the
+// program's under the pointer, and nothing captures it).
+bool PointerInputHandled(Screen& screen,
+                         const std::function<bool(const std::function<bool()>&)>& pump_until,
+                         const std::function<bool(int, int)>& motion_at);
+
 class Screen {
  public:
   // A connection to `display` (the test's own when null); ok() says whether it opened.
@@ -93,6 +108,8 @@ class Screen {
   // Sends the inputs in one request buffer, with no pause or round trip between them,
   // so that they reach the server, and the program, together, as a script gives them.
   void Burst(const std::vector<Input>& inputs);
+  // Where the pointer is, in root coordinates.
+  void PointerAt(int* x, int* y);
 
   // ------------------------------------------------ the screen
   Rgb Pixel(int x, int y);

@@ -2,11 +2,13 @@
 #include "support/tinctra.h"
 
 #include <X11/Xutil.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -53,8 +55,9 @@ Tinctra::Tinctra(Screen& screen, const Launch& launch)
       },
       60s);
   if (dialog_ && !WaitActive(60s)) dialog_ = 0;
-  // Let the first paint land before anything reads the screen.
-  if (dialog_) std::this_thread::sleep_for(300ms);
+  // The first paint done before anything reads the screen, and a moment more for a
+  // compositing manager to show it.
+  if (dialog_ && WaitIdle(60s)) std::this_thread::sleep_for(300ms);
 }
 
 Tinctra::~Tinctra() {
@@ -104,6 +107,15 @@ bool Tinctra::WaitText(long id, const std::string& text, Clock::duration timeout
   return Eventually([&] { return Text(id) == text; }, timeout);
 }
 
+bool Tinctra::WaitIdle(Clock::duration timeout) {
+  const Deadline deadline(timeout);
+  if (!Ping(dialog_, timeout)) return false;
+  // The program itself, also under a wrapper.
+  const long pid = wintext::Pid(screen_.dpy(), dialog_).value_or(process_.pid());
+  return Eventually([&] { return AsleepLongerThan(pid, 100ms); },
+                    std::chrono::milliseconds(deadline.left_ms()), 5ms);
+}
+
 bool Tinctra::WaitExit(Clock::duration timeout) { return process_.Wait(timeout).has_value(); }
 
 void Tinctra::StartProbe() {
@@ -111,6 +123,65 @@ void Tinctra::StartProbe() {
   screen_.Move(r.centre_x(), r.centre_y());
   std::this_thread::sleep_for(50ms);
   screen_.Press(1);
+}
+
+// ---------------------------------------------------------------- idleness
+
+bool Ping(Window w, Clock::duration timeout) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  Window root = DefaultRootWindow(d);
+  // The answer goes to the root with SubstructureNotify and SubstructureRedirect: any
+  // client that selects the first sees it.
+  XSelectInput(d, root, SubstructureNotifyMask);
+  static long token = 0x51A0;
+  const long mine = ++token;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "_NET_WM_PING", False));
+  ev.xclient.data.l[1] = mine;
+  ev.xclient.data.l[2] = static_cast<long>(w);
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+  const Atom protocols = ev.xclient.message_type;
+  const Atom ping = static_cast<Atom>(ev.xclient.data.l[0]);
+  const Deadline deadline(timeout);
+  bool answered = false;
+  while (!answered && !deadline.passed()) {
+    while (!answered && XPending(d) > 0) {
+      XEvent in;
+      XNextEvent(d, &in);
+      answered = in.type == ClientMessage && in.xclient.window == root &&
+                 in.xclient.message_type == protocols &&
+                 static_cast<Atom>(in.xclient.data.l[0]) == ping && in.xclient.data.l[1] == mine;
+    }
+    if (!answered) WaitReadable(ConnectionNumber(d), deadline);
+  }
+  XCloseDisplay(d);
+  return answered;
+}
+
+bool AsleepLongerThan(long pid, Clock::duration period) {
+  // "NR ARG1 ARG2 ... SP PC", the arguments in hex, while blocked in a system call;
+  // "running" otherwise.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long nr = -1;
+  std::string fds, count, timeout;
+  if (!(in >> nr >> fds >> count >> timeout)) return false;
+  const unsigned long long third = std::stoull(timeout, nullptr, 16);
+#ifdef SYS_poll
+  if (nr == SYS_poll) {
+    // poll(fds, n, timeout): an int of milliseconds, -1 for none; the register's upper
+    // half is not the program's.
+    const int ms = static_cast<int>(static_cast<uint32_t>(third & 0xffffffffull));
+    return ms < 0 || std::chrono::milliseconds(ms) > period;
+  }
+#endif
+  // ppoll(fds, n, timespec, sigmask): no timespec.
+  return nr == SYS_ppoll && third == 0;
 }
 
 // ---------------------------------------------------------------- Patches

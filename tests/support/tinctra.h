@@ -47,6 +47,14 @@ class Tinctra {
   wintext::Rect DialogRect() { return Rect(0); }
   // Waits until control `id` shows `text`.
   bool WaitText(long id, const std::string& text, Clock::duration timeout = 20s);
+  // Waits until the program has handled every input sent so far and sleeps with no
+  // probe running: the proof for checks that something did NOT happen. A ping sent
+  // after the input comes back once the program has read everything before it; then it
+  // must be found asleep in poll() (as /proc shows it), which it only is with its queue
+  // empty, and for longer than the probe's 100 ms period, which it never is while the
+  // probe's timer runs (a caret's blink may wake it later). False when it is not found
+  // so within the time (a probe still running, say).
+  bool WaitIdle(Clock::duration timeout = 20s);
   // Waits for the process to end; true when it ended within the time.
   bool WaitExit(Clock::duration timeout = 15s);
   // Presses on the probe icon and holds the button.
@@ -58,6 +66,14 @@ class Tinctra {
   Process process_;
   Window dialog_ = 0;
 };
+
+// Sends _NET_WM_PING to top level `w` as a window manager does, on a connection of its
+// own, and waits for the answer on the root; true when it came within `timeout`.
+bool Ping(Window w, Clock::duration timeout = 15s);
+
+// Whether process `pid` sleeps in poll() for longer than `period` or without a
+// timeout, or in ppoll() without one.
+bool AsleepLongerThan(long pid, Clock::duration period);
 
 // The colour-patch peer: four 100 x 100 patches in a row, client origin at (x, y).
 class Patches {

@@ -65,7 +65,8 @@ TEST(ProgramFonts, WithoutAnyFontTheTextsAreDrawnInTheServersFont) {
     screen.Release(1);
     ASSERT_TRUE(t.WaitText(kIdPosition,
                            std::to_string(patches.cx(2)) + " x " + std::to_string(patches.cy())));
-    std::this_thread::sleep_for(300ms);  // the last tick's repaint
+    ASSERT_TRUE(t.WaitIdle());           // the last tick's repaint done
+    std::this_thread::sleep_for(300ms);  // and shown by a compositing manager
 
     // Inside each control's edge (a button's focus rectangle too), in its text's colour.
     struct Case {

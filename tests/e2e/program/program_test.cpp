@@ -390,9 +390,9 @@ TEST_F(ProgramTest, ProbeReadsPatchesInBothBases) {
     screen_.Move(patches.cx(0), patches.cy());
     ASSERT_TRUE(WaitReadingAt(t, patches.cx(0), patches.cy()));
     screen_.Release(1);
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(t.WaitIdle()) << "the probe's timer outlived the release";
     screen_.Move(patches.cx(3), patches.cy());
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(t.WaitIdle());
     EXPECT_EQ(t.Text(kIdPosition), PositionOf(patches.cx(0), patches.cy()));
     EXPECT_EQ(t.Text(kIdColor), radix == 10 ? kPatchCases[0].decimal : kPatchCases[0].hex);
     // The bars: red full, green empty, blue a sixteenth.
@@ -447,12 +447,13 @@ TEST_F(ProgramTest, TitleBarIsInvalidUntilTheNextValidReading) {
   ASSERT_TRUE(WaitReadingAt(t, tx, ty));
   EXPECT_TRUE(t.WaitText(kIdColor, "Color Invalid."));
   EXPECT_EQ(t.Text(kIdSwatch), "         Color Invalid.");
-  std::this_thread::sleep_for(200ms);
   for (long bar : {kIdProgRed, kIdProgGreen, kIdProgBlue}) {
-    EXPECT_EQ(CountColour(screen_, t.Rect(bar), 0, kRed) +
-                  CountColour(screen_, t.Rect(bar), 0, kGreen) +
-                  CountColour(screen_, t.Rect(bar), 0, kBlue),
-              0);
+    auto coloured = [&] {
+      return CountColour(screen_, t.Rect(bar), 0, kRed) +
+             CountColour(screen_, t.Rect(bar), 0, kGreen) +
+             CountColour(screen_, t.Rect(bar), 0, kBlue);
+    };
+    EXPECT_TRUE(Eventually([&] { return coloured() == 0; })) << coloured() << " coloured pixels";
   }
   // The swatch of an invalid reading: its words on white (a brush of CLR_INVALID paints
   // with the low 24 bits of the value).
@@ -584,12 +585,13 @@ TEST_F(ProgramTest, QuickReleaseTakesNoReading) {
   std::this_thread::sleep_for(50ms);
   screen_.Press(1);
   screen_.Release(1);
-  std::this_thread::sleep_for(500ms);
+  // Handled, and no timer left running.
+  EXPECT_TRUE(t.WaitIdle()) << "the probe outlived the release";
   EXPECT_EQ(t.Text(kIdPosition), "");
   EXPECT_EQ(t.Text(kIdColor), "");
   // And the probe is over: moving away takes no reading either.
   screen_.Move(probe.centre_x() + 300, probe.centre_y());
-  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(t.WaitIdle());
   EXPECT_EQ(t.Text(kIdPosition), "");
 }
 
@@ -679,7 +681,7 @@ TEST_F(ProgramTest, ControlsWorkWhereShownAfterASilentMoveOfTheFrame) {
   XSync(dpy, False);
   ASSERT_TRUE(Eventually([&] { return t.DialogRect().x == before.x + dx; }));
   ASSERT_EQ(t.DialogRect().y, before.y + dy);
-  std::this_thread::sleep_for(200ms);  // the move's exposures painted
+  ASSERT_TRUE(t.WaitIdle());  // the move's exposures painted
   auto radix = t.Rect(kIdRadix);
   screen_.Click(radix.centre_x(), radix.centre_y());
   EXPECT_TRUE(t.WaitText(kIdRadix, "RGB(16)"));
@@ -715,8 +717,10 @@ TEST_F(ProgramTest, PressElsewhereStartsNothing) {
     screen_.Press(1);
     // Off the dialog, so that no button takes the release as a click.
     screen_.Move(dialog.x + dialog.width + 200, dialog.y + 20);
-    std::this_thread::sleep_for(350ms);
+    // A probe started would keep its timer running.
+    EXPECT_TRUE(t.WaitIdle()) << "a probe started";
     screen_.Release(1);
+    EXPECT_TRUE(t.WaitIdle());
     EXPECT_EQ(t.Text(kIdPosition), "");
     EXPECT_EQ(t.Text(kIdRadix), "RGB(10)");
     ASSERT_TRUE(t.process().Running());
@@ -868,11 +872,11 @@ TEST_F(ProgramTest, FocusReturnsToOkAfterRadixAndSwatchClicks) {
     ASSERT_TRUE(t.started());
     auto r = t.Rect(c.id);
     screen_.Click(r.centre_x(), r.centre_y());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(t.WaitIdle());
     // Typing reaches no edit: the swatch never keeps the focus.
     screen_.Key("a");
     screen_.Key("1");
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(t.WaitIdle());
     EXPECT_EQ(t.Text(kIdSwatch), "");
     ASSERT_TRUE(t.process().Running());
     screen_.Key("space");  // presses OK, which holds the focus
@@ -886,12 +890,12 @@ TEST_F(ProgramTest, TabOrderSkipsTheSwatch) {
     Tinctra t(screen_);
     ASSERT_TRUE(t.started());
     screen_.Key("Tab");
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(t.WaitIdle());
     screen_.Key("space");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(t.WaitIdle());
     ASSERT_TRUE(t.process().Running());
     screen_.Key("Tab");
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(t.WaitIdle());
     screen_.Key("space");
     EXPECT_TRUE(t.WaitExit());
   }
@@ -900,7 +904,7 @@ TEST_F(ProgramTest, TabOrderSkipsTheSwatch) {
     Tinctra t(screen_);
     ASSERT_TRUE(t.started());
     screen_.Key("Tab", {"Shift_L"});
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(t.WaitIdle());
     screen_.Key("space");
     EXPECT_TRUE(t.WaitExit());
   }
@@ -1010,7 +1014,8 @@ TEST_F(ProgramTest, AboutBoxFromTheSystemMenu) {
       screen_.Click(t.Rect(kIdRadix).centre_x(), t.Rect(kIdRadix).centre_y());
       t.StartProbe();
       screen_.Move(dialog.x - 100, dialog.y);
-      std::this_thread::sleep_for(400ms);
+      // A probe started would keep its timer running.
+      EXPECT_TRUE(t.WaitIdle()) << "a probe started under the About box";
       screen_.Release(1);
       EXPECT_EQ(t.Text(kIdRadix), "RGB(10)");
       EXPECT_EQ(t.Text(kIdPosition), "");
@@ -1019,7 +1024,7 @@ TEST_F(ProgramTest, AboutBoxFromTheSystemMenu) {
     c.close(screen_, about);
     EXPECT_TRUE(Eventually([&] { return wintext::AboutBox(screen_.dpy()) == 0; }));
     ASSERT_TRUE(t.process().Running());
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(t.WaitIdle());
   }
   // The probe dialog works as before, the focus back on OK.
   screen_.Key("space");
@@ -1031,7 +1036,7 @@ TEST_F(ProgramTest, AboutBoxOpensWithTheFocusOnOk) {
   ASSERT_TRUE(t.started());
   OpenAboutBox(screen_);
   ASSERT_TRUE(Eventually([&] { return wintext::AboutBox(screen_.dpy()) != 0; }));
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(t.WaitIdle());
   screen_.Key("space");
   EXPECT_TRUE(Eventually([&] { return wintext::AboutBox(screen_.dpy()) == 0; }));
 }

@@ -211,7 +211,7 @@ TEST_F(FaultTest, WindowManagerKilledAndRestarted) {
   screen_.Move(520, 530);
   EXPECT_TRUE(t.WaitText(wintext::kIdPosition, "520 x 530")) << "the ticks stopped with the WM";
   screen_.Release();
-  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(t.WaitIdle()) << "the probe outlived the release";
   ASSERT_TRUE(t.process().Running()) << t.process().Stderr();
 
   WindowManager openbox;

@@ -210,7 +210,13 @@ class SoakDlg : public CProbeDlg {
     m_out.Button(false);
     PumpFor(300);
     m_out.Move(1340, 260);
-    PumpFor(400);
+    // Two ticks of a timer of the same period, set after the move: a probe's timer still
+    // running would have ticked there in between.
+    static int sentinel_ticks;
+    sentinel_ticks = 0;
+    ::SetTimer(other, 77, 100, [](HWND, UINT, UINT_PTR, DWORD) { ++sentinel_ticks; });
+    CHECK(PumpUntil([&] { return sentinel_ticks >= 2; }), "no tick of the sentinel timer");
+    ::KillTimer(other, 77);
     CHECK(Text(m_editPosition) != Position(1340, 260),
           "the probe outlived the release on the dialog");
     CHECK(::GetCapture() != m_hWnd, "the dialog kept the capture");

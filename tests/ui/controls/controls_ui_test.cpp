@@ -28,7 +28,7 @@ class ControlsTest : public ::testing::Test {
   void SetUp() override { uitest::recorder() = &rec; }
   void TearDown() override {
     if (dlg && IsWindow(dlg)) DestroyWindow(dlg);
-    uitest::settle(nullptr, 50);
+    uitest::pump_for(nullptr, 50);
     uitest::recorder() = nullptr;
   }
   HWND open(int id) {
@@ -266,7 +266,7 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_NARROW)), TRUE);
   const std::string typed = "wwwwwwwwwwwwwwwwwwww";  // one width: what fits is a prefix
   x.type(typed);
-  uitest::settle(dlg, 400);
+  uitest::settle(dlg);
   std::string kept = text(IDC_NARROW);
   EXPECT_FALSE(kept.empty());
   EXPECT_LT(kept.size(), typed.size());
@@ -279,7 +279,7 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
 TEST_F(ControlsTest, EachControlAsksForItsColoursWithTheRightKind) {
   ASSERT_TRUE(open(IDD_SAMPLE));
   ASSERT_TRUE(uitest::wait_active(dlg));
-  uitest::settle(dlg);
+  uitest::pump_for(dlg, 200);  // the manager's framing and the first paints
   auto asked = [&](int id, UINT msg) {
     return rec.count(msg, [&](const uitest::Seen& s) {
       return GetDlgCtrlID(reinterpret_cast<HWND>(s.lParam)) == id;
@@ -388,7 +388,9 @@ TEST_F(ControlsTest, LabelIsTheAnsweredColourToItsEdgesAndBrushesAreNotKept) {
         dlg, [&] { return answered > i + 1; }, 2000);
   }
   SetWindowText(item(IDC_NOTIFY), "R");
-  uitest::settle(dlg, 300);
+  // Painted, and shown by a compositing manager a moment later.
+  uitest::settle(dlg);
+  uitest::pump_for(dlg, 300);
   EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects + 1);
 
   // Inside its one-pixel sunken border the label is red, but for its letter, which is
@@ -423,7 +425,9 @@ TEST_F(ControlsTest, ProgressBarMessagesAndFill) {
   EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, FALSE, 0), 255);
   SendMessage(bar, PBM_SETPOS, 128, 0);
   SetWindowText(bar, "Progress1");  // kept, never shown
-  uitest::settle(dlg, 300);
+  // Painted, and shown by a compositing manager a moment later.
+  uitest::settle(dlg);
+  uitest::pump_for(dlg, 300);
   RECT rc;
   GetClientRect(bar, &rc);
   int mid_y = rc.bottom / 2;
@@ -468,7 +472,7 @@ TEST_F(ControlsTest, Screenshot) {
   SetWindowText(item(IDC_EDIT_COLOR), "255 :   0 :  16");
   SetWindowText(item(IDC_EDIT_POSITION), "100 x 200");
   ASSERT_TRUE(uitest::wait_active(dlg));
-  uitest::settle(dlg, 500);
+  uitest::pump_for(dlg, 500);  // the manager's framing and the first paints
 
   RECT frame;
   GetWindowRect(dlg, &frame);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/api/extensions.h"
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 
 std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> g_hook;
 bool g_record_moves = false;
+POINT g_last_motion{-1, -1};
 
 namespace {
 std::vector<Seen> g_seen;
@@ -53,6 +55,7 @@ bool pump_until(const std::function<bool()>& done, int ms) {
   for (;;) {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_MOUSEMOVE) g_last_motion = m.pt;
       TranslateMessage(&m);
       DispatchMessage(&m);
       if (done()) return true;
@@ -67,6 +70,34 @@ bool pump_until(const std::function<bool()>& done, int ms) {
 
 void pump_for(int ms) {
   pump_until([] { return false; }, ms);
+}
+
+void settle(bool pointer) {
+  // Only with `pointer`: a pointer query is news to the window core (it ends a drag
+  // whose release went elsewhere).
+  POINT cursor{};
+  char cls[32] = "";
+  if (pointer) {
+    GetCursorPos(&cursor);
+    if (HWND under = WindowFromPoint(cursor))
+      GetClassName(GetAncestor(under, GA_ROOT), cls, sizeof cls);
+  }
+  if (pointer && (GetCapture() || std::string(cls).rfind("CoreRecorder", 0) == 0)) {
+    int rx = 0, ry = 0;
+    input().PointerAt(&rx, &ry);
+    const POINT off{rx - cursor.x, ry - cursor.y};  // root less screen coordinates
+    support::PointerInputHandled(
+        input(), [](const std::function<bool()>& done) { return pump_until(done); },
+        [&](int x, int y) { return g_last_motion.x + off.x == x && g_last_motion.y + off.y == y; });
+  }
+  do {
+    XSync(x11::display(), False);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  } while (XPending(x11::display()) > 0);
 }
 
 void register_classes() {

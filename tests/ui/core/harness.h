@@ -16,6 +16,13 @@ namespace coretest {
 // Pumps (PeekMessage, TranslateMessage, DispatchMessage) until `done` or `ms` passed.
 bool pump_until(const std::function<bool()>& done, int ms = 3000);
 void pump_for(int ms);
+// Pumps until the input sent so far has been handled and nothing is left to do: for
+// checks that something did NOT happen. With `pointer`, pointer input is proven handled
+// by a motion sent after it (support::PointerInputHandled) when the pointer is over one
+// of our windows or captured; leave it out where another client holds the pointer and
+// no event of ours can come. Then a round trip on our connection brings in every event
+// the server has queued for us, keys among them, and the queue is pumped empty.
+void settle(bool pointer = true);
 
 struct Seen {
   HWND hwnd;

@@ -157,7 +157,7 @@ TEST(CoreInput, CaptureDeliversTheReleaseOverAnotherProgram) {
   pump_for(50);
   move_pointer(s.rx(750), s.ry(350));
   button(1, false);
-  pump_for(150);
+  settle(false);  // the release is over the other program
   EXPECT_TRUE(mouse_messages(top).empty());
   ASSERT_EQ(mouse_messages(probe).size(), 1u);
   EXPECT_EQ(mouse_messages(probe)[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
@@ -232,7 +232,7 @@ TEST(CoreInput, QueuedMouseMessagesFollowTheCaptureWhenRead) {
     button(1, false);
     click(s.rx(345 + round), s.ry(335));
     EXPECT_TRUE(pump_until([&] { return clicks() == 1; }, 3000)) << "round " << round;
-    pump_for(20);
+    settle();
     EXPECT_EQ(clicks(), 1);
     auto got = mouse_messages(probe);
     ASSERT_EQ(got.size(), 2u) << "round " << round;  // its own press and release only
@@ -304,7 +304,7 @@ TEST(CoreInput, AReleaseNeverSeenEndsTheCapturedDrag) {
   XSync(display(), False);
   move_pointer(s.rx(750), s.ry(350));
   button(1, false);
-  pump_for(50);
+  settle(false);                   // the other program has the pointer
   EXPECT_EQ(GetCapture(), probe);  // nothing told us yet
   // Back over our window, a click on OK.
   click(s.rx(345), s.ry(335));
@@ -358,7 +358,7 @@ TEST(CoreInput, WithEveryButtonUpOtherProgramsKeepTheirInput) {
   clear_seen();
   g_record_moves = true;
   move_pointer(s.rx(750), s.ry(350));  // over the other program: its motion, not ours
-  pump_for(100);
+  settle(false);
   EXPECT_TRUE(seen_messages(top).empty());
   g_record_moves = false;
   click(s.rx(220), s.ry(220));  // on our child: the captor's
@@ -470,7 +470,7 @@ TEST(CoreInput, TypedCharactersBeyondAsciiArriveAsCodePoints) {
   KeySym syms[2] = {XStringToKeysym("eacute"), XStringToKeysym("Cyrillic_zhe")};
   XChangeKeyboardMapping(d, spare, 2, syms, 1);
   XSync(d, False);
-  pump_for(50);
+  settle(false);  // the mapping's change is ours before the key comes
   clear_seen();
   XTestFakeKeyEvent(d, spare, True, CurrentTime);
   XTestFakeKeyEvent(d, spare, False, CurrentTime);

@@ -22,7 +22,7 @@ class DialogTest : public ::testing::Test {
   void SetUp() override { uitest::recorder() = &rec; }
   void TearDown() override {
     if (dlg && IsWindow(dlg)) DestroyWindow(dlg);
-    uitest::settle(nullptr, 50);
+    uitest::pump_for(nullptr, 50);
     uitest::recorder() = nullptr;
   }
   HWND open(int id) {
@@ -458,7 +458,7 @@ TEST_F(DialogTest, SystemMenuHoldsTheKeyboardWhileOpen) {
   };
   x.tap(XK_F10, {XK_Shift_L});
   EXPECT_TRUE(uitest::pump_until(dlg, [&] { return stage == 1 && GetCapture() == nullptr; }));
-  uitest::settle(dlg, 50);
+  uitest::settle(dlg);
   EXPECT_EQ(while_open, AlreadyGrabbed);
   EXPECT_EQ(try_grab(), GrabSuccess);
   EXPECT_EQ(rec.commands(IDCANCEL, BN_CLICKED), 0);  // Escape went to the menu

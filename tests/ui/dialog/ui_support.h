@@ -15,6 +15,7 @@
 
 #include "platform/api/extensions.h"
 #include "platform/api/windows.h"
+#include "platform/x11/x11_connection.h"
 #include "support/screen.h"
 
 namespace uitest {
@@ -68,10 +69,17 @@ class Injector {
   support::Screen screen_;
 };
 
+// The last mouse motion the pump handed out, in screen coordinates.
+inline POINT& last_motion() {
+  static POINT at{-1, -1};
+  return at;
+}
+
 // Dispatches our pending messages once; `dialog` gets the dialog keyboard handling.
 inline void pump_once(HWND dialog) {
   MSG m;
   while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_MOUSEMOVE) last_motion() = m.pt;
     if (!dialog || !IsWindow(dialog) || !IsDialogMessage(dialog, &m)) {
       TranslateMessage(&m);
       DispatchMessage(&m);
@@ -89,11 +97,35 @@ inline bool pump_until(HWND dialog, const std::function<bool()>& done, int timeo
       std::chrono::milliseconds(timeout_ms), std::chrono::milliseconds(2));
 }
 
-// Pumps until the input sent so far has surely been handled: for checks that something
-// did NOT happen.
-inline void settle(HWND dialog, int ms = 200) {
+// Pumps for `ms` whatever comes: for the window manager's and the painting's moments,
+// which send us nothing to wait for.
+inline void pump_for(HWND dialog, int ms) {
   pump_until(
       dialog, [] { return false; }, ms);
+}
+
+// Pumps until the input sent so far has been handled and nothing more is left to do:
+// for checks that something did NOT happen. Pointer input is proven handled by a
+// motion sent after it (support::PointerInputHandled) when the pointer is over one of
+// our windows or captured; then a round trip on our connection brings in every event
+// the server has queued for us, keys among them, and the queue is pumped empty.
+inline void settle(HWND dialog) {
+  static support::Screen input;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  HWND under = WindowFromPoint(cursor);
+  if (dialog && (GetCapture() || under == dialog || IsChild(dialog, under))) {
+    int rx = 0, ry = 0;
+    input.PointerAt(&rx, &ry);
+    const POINT off{rx - cursor.x, ry - cursor.y};  // root less screen coordinates
+    support::PointerInputHandled(
+        input, [&](const std::function<bool()>& done) { return pump_until(dialog, done); },
+        [&](int x, int y) { return last_motion().x + off.x == x && last_motion().y + off.y == y; });
+  }
+  do {
+    XSync(x11::display(), False);
+    pump_once(dialog);
+  } while (XPending(x11::display()) > 0);
 }
 
 inline POINT on_screen(HWND hwnd, int x, int y) {
@@ -188,7 +220,7 @@ inline INT_PTR CALLBACK RecordingProc(HWND, UINT msg, WPARAM wParam, LPARAM lPar
 inline bool wait_active(HWND dlg) {
   bool ok =
       pump_until(dlg, [dlg] { return GetForegroundWindow() == dlg && GetFocus() != nullptr; });
-  settle(dlg, 300);
+  pump_for(dlg, 300);
   return ok && GetForegroundWindow() == dlg;
 }
 

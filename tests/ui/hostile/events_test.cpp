@@ -145,8 +145,8 @@ TEST_F(EventsTest, SyntheticKeysAndButtonsAreRefused) {
     XEvent ev = InputTo(d, target, c.type, c.detail, 5, 5, c.state);
     if (c.type == MotionNotify) ev.xmotion.x = ev.xmotion.y = -30000;
     SendSynthetic(d, target, ev);  // no mask: to the client that made the window
-    // The ping's answer comes after Tinctra handled what was sent before it.
-    ASSERT_TRUE(Ping(tinctra().dialog()));
+    // Handled, and asleep with no timer: no probe runs.
+    ASSERT_TRUE(tinctra().WaitIdle());
     ASSERT_TRUE(tinctra().process().Running());
     EXPECT_EQ(support::PopupMenuEndingWith(d, support::kAboutItem), 0u) << "a menu opened";
     EXPECT_EQ(tinctra().Text(wintext::kIdPosition), "") << "a probe ran";

@@ -16,43 +16,6 @@ const char* const kPatchDecimal[4] = {"255 :   0 :  16", "  0 :   0 :   0", "255
 
 Atom Intern(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
-bool Ping(Window w, Clock::duration timeout) {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
-  Window root = DefaultRootWindow(d);
-  // The answer goes to the root with SubstructureNotify and SubstructureRedirect: any
-  // client that selects the first sees it.
-  XSelectInput(d, root, SubstructureNotifyMask);
-  static long token = 0x51A0;
-  const long mine = ++token;
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = Intern(d, "WM_PROTOCOLS");
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(Intern(d, "_NET_WM_PING"));
-  ev.xclient.data.l[1] = mine;
-  ev.xclient.data.l[2] = static_cast<long>(w);
-  XSendEvent(d, w, False, NoEventMask, &ev);
-  XFlush(d);
-  const Atom protocols = ev.xclient.message_type;
-  const Atom ping = static_cast<Atom>(ev.xclient.data.l[0]);
-  const support::Deadline deadline(timeout);
-  bool answered = false;
-  while (!answered && !deadline.passed()) {
-    while (!answered && XPending(d) > 0) {
-      XEvent in;
-      XNextEvent(d, &in);
-      answered = in.type == ClientMessage && in.xclient.window == root &&
-                 in.xclient.message_type == protocols &&
-                 static_cast<Atom>(in.xclient.data.l[0]) == ping && in.xclient.data.l[1] == mine;
-    }
-    if (!answered) support::WaitReadable(ConnectionNumber(d), deadline);
-  }
-  XCloseDisplay(d);
-  return answered;
-}
-
 void SetProperty(Display* dpy, Window w, const char* name, const char* type, int format,
                  const std::vector<long>& values) {
   std::vector<unsigned char> bytes;

@@ -19,14 +19,11 @@ namespace hostile {
 using support::Clock;
 using support::Eventually;
 using support::Patches;
+using support::Ping;
 using support::Tinctra;
 using namespace std::chrono_literals;
 
 Atom Intern(Display* dpy, const char* name);
-
-// Sends _NET_WM_PING to our top level `w` as a window manager does, on a connection of
-// its own, and waits for the answer on the root; true when it came within `timeout`.
-bool Ping(Window w, Clock::duration timeout = 15s);
 
 // Sets `name` on `w` with type `type` and format 8, 16 or 32, holding `values` (each cut
 // to the format's width).
