@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "res/resource.h"
-#include "tests/ui/dialog/dialog_test_ids.h"
-#include "tests/ui/dialog/ui_support.h"
+#include "tests/ui/user/dialog_test_ids.h"
+#include "tests/ui/user/ui_support.h"
 
 namespace {
 
