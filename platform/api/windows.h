@@ -2,8 +2,11 @@
 // Everything here is declared by us; the constants are the documented values, so that
 // code written for the original services reads and behaves the same. Text is UTF-8
 // (char) throughout. Implemented by platform/user, platform/gdi and platform/controls
-// over the X11 backend; nothing in this header knows about X. The Windows build
-// (TINCTRA_PLATFORM_WIN32) takes the system's own declarations instead.
+// (and platform/model, the pure parts such as the resource loader) over the X11
+// backend; nothing in this header knows about X. Its types and constants may be used
+// by every layer, the backend included; its functions are called only from above the
+// backend. The Windows build (TINCTRA_PLATFORM_WIN32) takes the system's own
+// declarations instead.
 #pragma once
 
 #if defined(TINCTRA_PLATFORM_WIN32)
