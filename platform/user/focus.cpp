@@ -5,6 +5,7 @@
 // FocusIn/FocusOut tell us, and activation follows.
 #include "platform/user/focus.h"
 
+#include "platform/user/accessibility.h"
 #include "platform/user/event_handlers.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
@@ -36,6 +37,7 @@ void set_focus_internal(HWND h) {
     if (Window* t = window(top_level_of(h))) t->last_focus = h;
     SendMessage(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
+  if (g_focus == h) access_notify(AccessChange::kFocus, h);
   put_x_focus();
 }
 
@@ -47,6 +49,7 @@ void activate(HWND top, WORD how) {
     g_active = nullptr;
     SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)),
                 reinterpret_cast<LPARAM>(top));
+    access_notify(AccessChange::kDeactivated, old);
   }
   g_active = top;
   if (!top) return;
@@ -56,6 +59,7 @@ void activate(HWND top, WORD how) {
   }
   if (window(top))
     SendMessage(top, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(top)), reinterpret_cast<LPARAM>(old));
+  if (g_active == top) access_notify(AccessChange::kActivated, top);
   put_x_focus();
 }
 
@@ -69,7 +73,10 @@ void deactivate_app() {
   HWND old = g_active;
   if (g_focus) set_focus_internal(nullptr);
   g_active = nullptr;
-  if (old && window(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), 0);
+  if (old && window(old)) {
+    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), 0);
+    access_notify(AccessChange::kDeactivated, old);
+  }
   if (g_app_active) {
     g_app_active = false;
     for (Window* t : top_levels()) SendMessage(t->hwnd, WM_ACTIVATEAPP, FALSE, 0);

@@ -12,6 +12,7 @@
 
 #include "platform/gdi/dc_internal.h"
 #include "platform/model/coords.h"
+#include "platform/user/accessibility.h"
 #include "platform/user/event_handlers.h"
 #include "platform/user/focus.h"
 #include "platform/user/geometry.h"
@@ -416,6 +417,7 @@ BOOL ReleaseCapture() {
     user::g_grabbed = false;
   }
   SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  user::access_notify(user::AccessChange::kCaptureEnded, old);
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/user/accessibility.h"
 #include "platform/user/caret.h"
 #include "platform/user/focus.h"
 #include "platform/user/geometry.h"
@@ -24,6 +25,7 @@ namespace {
 std::unordered_map<uintptr_t, std::unique_ptr<Window>> g_windows;
 std::unordered_map<unsigned long, Window*> g_by_xid;
 std::vector<HWND> g_top_order;  // top-level windows in creation order
+bool g_access_started = false;  // accessibility_start() has been called
 uintptr_t g_next_handle = 0x10000;
 
 bool valid_utf8_cut(const std::string& s, size_t n) {
@@ -89,6 +91,9 @@ bool is_enabled_chain(const Window* w) {
   }
   return true;
 }
+
+AccessObserver g_access_observer = nullptr;
+void set_access_observer(AccessObserver observer) { g_access_observer = observer; }
 
 void publish_texts(Window* w) {
   if (!w->xid) return;
@@ -177,6 +182,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w = user::window(hwnd);
   if (!w) return nullptr;
   w->created = true;
+  if (!w->is_child() && !user::g_access_started) {
+    user::g_access_started = true;
+    user::accessibility_start();
+  }
+  user::access_notify(user::AccessChange::kCreated, hwnd);
+  if (!user::window(hwnd)) return nullptr;
   SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(w->width(), w->height()));
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
   if ((style & WS_VISIBLE) && user::window(hwnd)) ShowWindow(hwnd, SW_SHOW);
@@ -229,6 +240,8 @@ BOOL DestroyWindow(HWND hwnd) {
   w = user::window(hwnd);
   if (!w) return TRUE;
   if (w->visible_bit()) ShowWindow(hwnd, SW_HIDE);
+  user::access_notify(user::AccessChange::kDestroying, hwnd);
+  if (!(w = user::window(hwnd))) return TRUE;
   user::release_capture_of(hwnd);
   user::focus_forget_window(hwnd);
   send_destroy(hwnd);
@@ -374,6 +387,7 @@ bool set_text(Window* w, LPCSTR text) {
   if (t == w->text) return true;
   w->text = std::move(t);
   publish_texts(w);
+  access_notify(AccessChange::kText, w->hwnd);
   return true;
 }
 int get_text(Window* w, char* buffer, int max_count) {
@@ -473,12 +487,14 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   if (enable && was_disabled) {
     w->style &= ~WS_DISABLED;
     SendMessage(hwnd, WM_ENABLE, TRUE, 0);
+    user::access_notify(user::AccessChange::kEnabled, hwnd);
   } else if (!enable && !was_disabled) {
     w->style |= WS_DISABLED;
     // A window that loses its input loses the focus and the capture it holds.
     if (user::is_descendant(hwnd, GetFocus())) SetFocus(nullptr);
     user::release_capture_of(hwnd);
     SendMessage(hwnd, WM_ENABLE, FALSE, 0);
+    user::access_notify(user::AccessChange::kEnabled, hwnd);
   }
   return was_disabled;
 }
@@ -496,6 +512,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
       user::focus_forget_window(hwnd);
       user::release_capture_of(hwnd);
       user::show_native(w, false);
+      user::access_notify(user::AccessChange::kHidden, hwnd);
       return was_visible;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -513,6 +530,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
         w->style |= WS_VISIBLE;
         user::show_native(w, true);
         InvalidateRect(hwnd, nullptr, TRUE);
+        user::access_notify(user::AccessChange::kShown, hwnd);
+        if (!(w = user::window(hwnd))) return FALSE;
       } else if (cmdShow == SW_RESTORE && w->iconic && w->xid) {
         user::show_native(w, true);
       }

@@ -105,6 +105,11 @@ struct Hit {
 Hit window_at(int root_x, int root_y, Xid start);
 // A foreign window's rectangle on the root; false when it is gone.
 bool foreign_rect(Xid w, RECT* rect);
+// The address of the accessibility bus that its launcher published on the root window
+// (AT_SPI_BUS), or "" when there is none or it is not a plausible address. Costs no
+// round trip: the property was asked for when the display opened.
+std::string accessibility_bus_address();
+
 // Round trips made so far (for tests and benchmarks).
 uint64_t round_trips();
 

@@ -119,7 +119,8 @@ void intern_atoms(Display* d) {
                          "_TINCTRA_SELECTION",
                          "TIMESTAMP",
                          "MULTIPLE",
-                         "ATOM_PAIR"};
+                         "ATOM_PAIR",
+                         "AT_SPI_BUS"};
   constexpr int n = sizeof names / sizeof names[0];
   static_assert(sizeof(Atoms) == n * sizeof(Atom), "one name per atom");
   XInternAtoms(d, const_cast<char**>(names), n, False, reinterpret_cast<Atom*>(&g_atoms));
@@ -163,6 +164,7 @@ bool connect() {
   g_connected = true;
   take_startup_id();
   intern_atoms(d);
+  request_accessibility_bus();  // answered by the round trip that follows
   detect_window_manager();
   XSelectInput(d, root(), PropertyChangeMask | StructureNotifyMask);
   int error_base;

@@ -18,7 +18,7 @@ struct Atoms {
   Atom net_frame_extents, net_request_frame_extents, net_active_window, net_wm_moveresize;
   Atom net_workarea, net_current_desktop, net_supporting_wm_check, net_wm_ping;
   Atom motif_wm_hints, utf8_string, targets, clipboard, tinctra_control_id, tinctra_selection;
-  Atom timestamp, multiple, atom_pair;
+  Atom timestamp, multiple, atom_pair, at_spi_bus;
 };
 const Atoms& atoms();
 
@@ -49,6 +49,10 @@ void handle_selection_clear(const XSelectionClearEvent& ev);
 void monitors_changed();
 
 bool read_frame_extents(Xid w, RECT* ext);  // _NET_FRAME_EXTENTS as left, top, right, bottom
+
+// The accessibility bus's address on the root (x11_accessibility.cpp): asked for when
+// the display opens without waiting, so that the reply comes with the next round trip.
+void request_accessibility_bus();
 
 // Startup notification (x11_startup.cpp): the launch id is taken from the environment
 // when the display opens; managed top-level windows are noted while it is pending; the

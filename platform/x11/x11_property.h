@@ -25,6 +25,18 @@ struct Property {
 bool read_property(Window w, Atom prop, Atom type, int format, unsigned long min_count,
                    unsigned long max_count, Property* out, bool remove = false);
 
+// The same read in two halves, so that the reply can travel with a later round trip:
+// request_property sends the request without waiting; collect_property takes the reply
+// (waiting only if it has not come yet) and applies read_property's checks.
+struct PendingProperty {
+  unsigned int sequence = 0;
+  bool sent = false;
+};
+PendingProperty request_property(Window w, Atom prop, Atom type, int format,
+                                 unsigned long max_count);
+bool collect_property(PendingProperty* pending, Atom type, int format, unsigned long min_count,
+                      unsigned long max_count, Property* out);
+
 // Whether `w` has `prop` at all, of any type (reads no data); false when `w` is gone.
 // `gone` (optional) tells a vanished window from a missing property.
 bool has_property(Window w, Atom prop, bool* gone = nullptr);

@@ -1,0 +1,61 @@
+// libdbus-1, loaded when an accessibility bus is found and not before: a program that
+// never meets a bus maps neither it nor the libraries it pulls in, so its start-up and
+// memory are what they were. The functions are called through this table, named as
+// the library names them.
+#pragma once
+
+#include <dbus/dbus.h>
+
+namespace atspi {
+
+#define TINCTRA_DBUS_FUNCTIONS(X)              \
+  X(dbus_error_init)                           \
+  X(dbus_error_free)                           \
+  X(dbus_error_is_set)                         \
+  X(dbus_connection_open_private)              \
+  X(dbus_connection_close)                     \
+  X(dbus_connection_unref)                     \
+  X(dbus_connection_set_exit_on_disconnect)    \
+  X(dbus_connection_get_unix_fd)               \
+  X(dbus_connection_get_is_connected)          \
+  X(dbus_connection_read_write)                \
+  X(dbus_connection_pop_message)               \
+  X(dbus_connection_get_dispatch_status)       \
+  X(dbus_connection_send)                      \
+  X(dbus_connection_flush)                     \
+  X(dbus_connection_send_with_reply_and_block) \
+  X(dbus_connection_set_max_received_size)     \
+  X(dbus_message_new_method_call)              \
+  X(dbus_message_new_method_return)            \
+  X(dbus_message_new_error)                    \
+  X(dbus_message_new_signal)                   \
+  X(dbus_message_unref)                        \
+  X(dbus_message_get_type)                     \
+  X(dbus_message_get_path)                     \
+  X(dbus_message_get_interface)                \
+  X(dbus_message_get_member)                   \
+  X(dbus_message_get_signature)                \
+  X(dbus_message_get_no_reply)                 \
+  X(dbus_message_iter_init)                    \
+  X(dbus_message_iter_init_append)             \
+  X(dbus_message_iter_get_arg_type)            \
+  X(dbus_message_iter_get_basic)               \
+  X(dbus_message_iter_next)                    \
+  X(dbus_message_iter_recurse)                 \
+  X(dbus_message_iter_append_basic)            \
+  X(dbus_message_iter_open_container)          \
+  X(dbus_message_iter_close_container)         \
+  X(dbus_validate_utf8)
+
+struct DbusLibrary {
+#define TINCTRA_DBUS_MEMBER(f) decltype(&::f) f = nullptr;
+  TINCTRA_DBUS_FUNCTIONS(TINCTRA_DBUS_MEMBER)
+#undef TINCTRA_DBUS_MEMBER
+};
+
+// The table, loading the library on first use; NULL when it cannot be loaded (then
+// there is no accessibility, and nothing is said: a desktop without D-Bus has no
+// screen reader to miss it).
+const DbusLibrary* dbus_library();
+
+}  // namespace atspi
