@@ -154,4 +154,16 @@ void unit_at(const std::string& s, int32_t offset, Unit unit, int which, int32_t
   *end = units[static_cast<size_t>(index)].second;
 }
 
+std::string without_mnemonics(const std::string& caption) {
+  std::string out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&') {
+      if (i + 1 == caption.size()) break;
+      ++i;  // "&&" is an "&"; any other character after "&" is the mnemonic
+    }
+    out += caption[i];
+  }
+  return out;
+}
+
 }  // namespace atspi

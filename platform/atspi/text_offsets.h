@@ -29,4 +29,8 @@ enum class Unit { kChar, kWord, kLine };
 void unit_at(const std::string& utf8, int32_t offset, Unit unit, int which, int32_t* start,
              int32_t* end);
 
+// Captions show "&&" as "&" and underline the character after a single "&": what a
+// reader hears is the caption without the marks.
+std::string without_mnemonics(const std::string& caption);
+
 }  // namespace atspi

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/atspi/text_offsets.h"
 #include "platform/user/geometry.h"
 #include "platform/user/monitors.h"
 #include "platform/user/window.h"
@@ -97,18 +98,6 @@ const char* role_name(uint32_t role) {
     default:
       return "unknown";
   }
-}
-
-std::string without_mnemonics(const std::string& caption) {
-  std::string out;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&') {
-      if (i + 1 == caption.size()) break;
-      ++i;  // "&&" is an "&"; any other character after "&" is the mnemonic
-    }
-    out += caption[i];
-  }
-  return out;
 }
 
 bool exposed(HWND h) {

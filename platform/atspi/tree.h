@@ -82,7 +82,4 @@ std::vector<Relation> relations_of(HWND hwnd);
 // captions.
 std::string text_of(HWND hwnd);
 
-// Captions show "&&" as "&" and underline the letter after a single "&".
-std::string without_mnemonics(const std::string& caption);
-
 }  // namespace atspi
