@@ -23,6 +23,7 @@ namespace atspi {
   X(dbus_connection_get_dispatch_status)       \
   X(dbus_connection_send)                      \
   X(dbus_connection_flush)                     \
+  X(dbus_connection_has_messages_to_send)      \
   X(dbus_connection_send_with_reply_and_block) \
   X(dbus_connection_set_max_received_size)     \
   X(dbus_message_new_method_call)              \
