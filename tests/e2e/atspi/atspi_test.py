@@ -84,7 +84,9 @@ try:
     for patch, reading in ((0, "255 :   0 :  16"), (2, "255 : 255 : 255"), (3, " 18 :  52 :  86")):
         run("xdotool", "mousemove", str(px + 100 * patch + 50), str(py + 50))
         wait_for(lambda: run(wintext, "text", "1000") == reading, "the reading %r shown" % reading)
-    spin(0.3)
+    # A call answered after the last reading: any event sent before it has come too.
+    text(colour)
+    spin()
     held = [e for e in events.seen if e[2] == "text"]
     check(not held, "no text events during the probe (%d)" % len(held))
     run("xdotool", "mouseup", "1")
@@ -122,9 +124,15 @@ try:
     # ------------------------------------------------------------ the About box
     windows = Events("window:activate")
     run("xdotool", "key", "shift+F10")
-    spin(0.2)
+    wait_for(lambda: any(c.getRole() == pyatspi.ROLE_POPUP_MENU for c in dialogs(app)),
+             "the system menu in the tree")
     run("xdotool", "key", "a")
-    about = wait_for(lambda: app.childCount == 2 and app.getChildAtIndex(1), "the About box in the tree")
+
+    def about_box():
+        boxes = [c for c in dialogs(app) if c.getRole() == pyatspi.ROLE_DIALOG and c != dialog]
+        return boxes[0] if boxes and app.childCount == 2 else None
+
+    about = wait_for(about_box, "the About box in the tree")
     if about:
         check(about.getRole() == pyatspi.ROLE_DIALOG and about.name == "Tinctra", "the About box is a dialog")
         owner = [r for r in about.getRelationSet() if r.getRelationType() == pyatspi.RELATION_SUBWINDOW_OF]
