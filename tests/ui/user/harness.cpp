@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -187,7 +188,24 @@ void tap(const char* name) {
 
 OtherProgram::OtherProgram() : d_(XOpenDisplay(nullptr)) {}
 OtherProgram::~OtherProgram() {
-  if (d_) XCloseDisplay(d_);
+  if (!d_) return;
+  XCloseDisplay(d_);
+  if (frames_.empty()) return;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  support::Eventually(
+      [&] {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return false;
+        std::vector<Window> top(kids, kids + n);
+        if (kids) XFree(kids);
+        for (Window f : frames_)
+          if (std::find(top.begin(), top.end(), f) != top.end()) return false;
+        return true;
+      },
+      3s, 5ms);
+  XCloseDisplay(d);
 }
 
 Window OtherProgram::frame_of(Window w) {
@@ -223,6 +241,8 @@ Window OtherProgram::make_window(int x, int y, int w, int h, unsigned long pixel
                frame_of(win) != root;
       },
       3s, 5ms);
+  Window frame = frame_of(win);
+  if (frame && frame != root) frames_.push_back(frame);
   std::this_thread::sleep_for(100ms);  // let the manager finish placing and drawing it
   XClearWindow(d_, win);
   XSync(d_, False);

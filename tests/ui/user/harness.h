@@ -68,6 +68,9 @@ POINT primary_origin();
 class OtherProgram {
  public:
   OtherProgram();
+  // Closes the connection and waits until the window manager has let go of the windows
+  // it framed: the next connection is given the same window ids, and a manager still
+  // unmanaging an old window would take a new window of that id for it.
   ~OtherProgram();
   // A managed top-level window with its client at root (x, y); waits until the
   // window manager has framed and mapped it, and fills it with `pixel`.
@@ -78,6 +81,7 @@ class OtherProgram {
 
  private:
   Display* d_;
+  std::vector<Window> frames_;  // the manager's frames of make_window's windows
 };
 
 // Runs a command, returning what it printed.
