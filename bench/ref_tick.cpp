@@ -3,7 +3,9 @@
 // requests and round trips between the NoOperation markers with those of one Tinctra
 // tick.   ref_tick [readings]
 // Prints the last reading as "x y rrggbb" and, on stderr, the CPU time and wall time
-// per reading in microseconds.
+// per reading in microseconds. With a second argument, the readings are spread one
+// every that many milliseconds (the raw Xlib floor of a probe at 10 readings a second:
+// ref_tick 300 100).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/resource.h>
@@ -27,6 +29,7 @@ static double wall_us() {
 
 int main(int argc, char** argv) {
   int readings = argc > 1 ? std::atoi(argv[1]) : 1;
+  const long every_ms = argc > 2 ? std::atol(argv[2]) : 0;
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "ref_tick: cannot open the display\n");
@@ -37,7 +40,15 @@ int main(int argc, char** argv) {
   unsigned long pixel = 0;
   XNoOp(dpy);  // marker: the readings start
   double cpu0 = cpu_us(), wall0 = wall_us();
+  timespec next;
+  clock_gettime(CLOCK_MONOTONIC, &next);
   for (int i = 0; i < readings; ++i) {
+    if (every_ms > 0) {
+      next.tv_nsec += every_ms * 1000000L;
+      next.tv_sec += next.tv_nsec / 1000000000L;
+      next.tv_nsec %= 1000000000L;
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
     Window r, child;
     int wx, wy;
     unsigned int mask;
