@@ -25,6 +25,11 @@ struct OwnWindow {
   Xid top, parent;
 };
 std::unordered_map<Xid, OwnWindow> g_own;
+// What each of our windows has published (set_window_texts): its text and class.
+struct Published {
+  std::string text, res_class;
+};
+std::unordered_map<Xid, Published> g_published;
 Time g_last_time = CurrentTime;
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
@@ -108,6 +113,7 @@ Xid create_window(const WindowSpec& desc) {
       XCreateWindow(d, parent, desc.x, desc.y, std::max(1, desc.width), std::max(1, desc.height), 0,
                     CopyFromParent, InputOutput, CopyFromParent, mask, &a);
   if (!w) return 0;
+  g_published.erase(w);  // an id the server gave out again: nothing published on it yet
   if (desc.parent) {
     Xid top = top_level_of(desc.parent);
     g_own[w] = {top ? top : desc.parent, desc.parent};
@@ -162,7 +168,10 @@ void destroy_window(Xid w) {
       if (own.parent && gone.count(own.parent) && gone.insert(id).second) more = true;
     }
   }
-  for (Xid id : gone) g_own.erase(id);
+  for (Xid id : gone) {
+    g_own.erase(id);
+    g_published.erase(id);
+  }
   remember_frame(w, 0);
   startup_window_destroyed(w);
   XDestroyWindow(d, w);
@@ -199,17 +208,41 @@ void move_resize(Xid w, int x, int y, int width, int height, bool fixed) {
   XMoveResizeWindow(d, w, x, y, std::max(1, width), std::max(1, height));
 }
 
+// The first call writes every property a window's text and class go into; later calls
+// write only those whose value changes: WM_NAME, WM_ICON_NAME and _NET_WM_NAME with a
+// new text, WM_CLASS with a new class. The host name (WM_CLIENT_MACHINE) and the locale
+// (WM_LOCALE_NAME) stay as the first call wrote them, so a display that changes its
+// texts ten times a second costs three requests a change and no look-up of the host.
 void set_window_texts(Xid w, const std::string& text, const std::string& class_name) {
   Display* d = display();
   if (!d) return;
   // Desktops match a managed window to its desktop entry (StartupWMClass) by the class
   // of WM_CLASS, so every top-level window is of the program's class; a control keeps
   // its window class there, where tools look for it.
-  XClassHint cls;
   std::string res_name = "tinctra", res_class = top_level_of(w) == w ? "Tinctra" : class_name;
+  XClassHint cls;
   cls.res_name = res_name.data();
   cls.res_class = res_class.data();
-  Xutf8SetWMProperties(d, w, text.c_str(), text.c_str(), nullptr, 0, nullptr, nullptr, &cls);
+  auto known = g_published.find(w);
+  if (known == g_published.end()) {
+    Xutf8SetWMProperties(d, w, text.c_str(), text.c_str(), nullptr, 0, nullptr, nullptr, &cls);
+  } else {
+    if (known->second.text == text && known->second.res_class == res_class) return;
+    if (known->second.res_class != res_class) XSetClassHint(d, w, &cls);
+    if (known->second.text == text) {
+      known->second.res_class = res_class;
+      return;
+    }
+    // Encoded as the first call encodes it: Latin-1 text as STRING, else compound text.
+    XTextProperty p{};
+    char* list[] = {const_cast<char*>(text.c_str())};
+    if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &p) >= Success) {
+      XSetWMName(d, w, &p);
+      XSetWMIconName(d, w, &p);
+      XFree(p.value);
+    }
+  }
+  g_published[w] = Published{text, res_class};
   XChangeProperty(d, w, atoms().net_wm_name, atoms().utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(text.data()),
                   static_cast<int>(text.size()));

@@ -410,6 +410,67 @@ TEST_F(ProgramTest, ProbeReadsPatchesInBothBases) {
   }
 }
 
+// While a probe runs, each reading republishes only what changed, as other programs
+// watching the dialog see it on a connection of their own: the position edit's
+// _NET_WM_NAME once per reading, the host, locale and class of no edit ever again, and
+// nothing at all of the colour and swatch edits while the colour stays the same.
+// Each reading is taken one pixel from the one before and waited for before the next
+// move, so every reading is a new position and every tick in between repeats one.
+TEST_F(ProgramTest, ProbeRepublishesOnlyWhatChanged) {
+  Tinctra t(screen_);
+  ASSERT_TRUE(t.started());
+  Patches patches(screen_, 100, 650);
+  ASSERT_TRUE(patches.started());
+  Display* watch = XOpenDisplay(nullptr);
+  ASSERT_NE(watch, nullptr);
+  const Window position = t.Control(kIdPosition), colour = t.Control(kIdColor),
+               swatch = t.Control(kIdSwatch);
+  const Atom netWmName = XInternAtom(watch, "_NET_WM_NAME", False);
+  const Atom never[] = {XInternAtom(watch, "WM_CLIENT_MACHINE", False),
+                        XInternAtom(watch, "WM_LOCALE_NAME", False),
+                        XInternAtom(watch, "WM_CLASS", False)};
+  const int x = patches.cx(0), y = patches.cy();
+  t.StartProbe();
+  screen_.Move(x, y);
+  ASSERT_TRUE(WaitReadingAt(t, x, y));
+  ASSERT_TRUE(t.WaitText(kIdColor, kPatchCases[0].decimal));
+  for (Window w : {position, colour, swatch}) XSelectInput(watch, w, PropertyChangeMask);
+  XSync(watch, False);
+
+  std::map<std::pair<Window, Atom>, int> changes;  // every PropertyNotify seen
+  for (int i = 1; i <= 12; ++i) {
+    SCOPED_TRACE(i);
+    const std::string want = PositionOf(x + i % 2, y);
+    screen_.Move(x + i % 2, y);
+    int names = 0;  // _NET_WM_NAME changes of the position edit up to this reading
+    ASSERT_TRUE(Eventually([&] {
+      while (XPending(watch)) {
+        XEvent e;
+        XNextEvent(watch, &e);
+        if (e.type != PropertyNotify) continue;
+        ++changes[{e.xproperty.window, e.xproperty.atom}];
+        if (e.xproperty.window == position && e.xproperty.atom == netWmName) {
+          ++names;
+          if (wintext::Text(watch, position) == want) return true;
+        }
+      }
+      return false;
+    }));
+    EXPECT_EQ(names, 1);
+  }
+  for (Window w : {position, colour, swatch}) {
+    for (Atom a : never) {
+      EXPECT_EQ((changes[{w, a}]), 0) << XGetAtomName(watch, a) << " of " << w;
+    }
+  }
+  for (const auto& c : changes) {
+    if (c.first.first == colour || c.first.first == swatch) {
+      EXPECT_EQ(c.second, 0) << XGetAtomName(watch, c.first.second) << " of " << c.first.first;
+    }
+  }
+  XCloseDisplay(watch);
+}
+
 TEST_F(ProgramTest, ReadsThePixelUnderThePointerExactly) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started());
