@@ -96,7 +96,7 @@ BOOL GetCursorPos(LPPOINT point) {
   int rx, ry;
   unsigned long child;
   unsigned keys;
-  if (!x11::connect() || !x11::query_pointer(&rx, &ry, &child, &keys)) {
+  if (!x11::connect() || !x11::query_pointer(&rx, &ry, &child, &keys, true)) {
     *point = POINT{0, 0};
     return FALSE;
   }

@@ -65,8 +65,11 @@ void invert_rect(Xid w, int x, int y, int width, int height);  // the caret: twi
 bool client_rect_on_root(Xid w, RECT* rect);
 
 // ---------------------------------------------------------------- pointer, cursors
-// One XQueryPointer on the root: the position and the root's child under it.
-bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* mouse_keys);
+// One XQueryPointer on the root: the position and the root's child under it. With
+// `look_ahead`, for a window_at of the position that follows, the same round trip also
+// asks again about the windows the last window_at went through (x11_pointer.cpp).
+bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* mouse_keys,
+                   bool look_ahead = false);
 bool grab_pointer(Xid w, unsigned long cursor);
 void ungrab_pointer();
 void change_grab_cursor(unsigned long cursor);

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "harness.h"
 #include "platform/api/extensions.h"
 
@@ -175,8 +177,9 @@ TEST(CoreForeign, ATickOverAnotherProgramNeedsFewRoundTrips) {
   ReleaseDC(h, dc);
   unsigned long long window_core = tinctra::x_round_trips() - before;
   EXPECT_EQ(h, tinctra::foreign_window(w));
-  // The pixel read adds one more: six in all.
-  EXPECT_LE(window_core, 5u);
+  // The pointer query asks again about the path of the tick before, in the same round
+  // trip; the pixel read adds one more: two in all.
+  EXPECT_LE(window_core, 1u);
   RecordProperty("window_core_round_trips", static_cast<int>(window_core));
 }
 
@@ -218,6 +221,78 @@ TEST(CoreForeign, WhatAMessageLearntServesItsHandlingAndNoLonger) {
   EXPECT_EQ(later.y, 30);
   XDestroyWindow(od, w);
   XSync(od, False);
+}
+
+// Each tick finds the window under the pointer afresh, though it asks about the path
+// of the tick before in the same round trip as the pointer: whatever changed since (a
+// child mapped under the pointer, unmapped or moved away, another window over the
+// point and gone again, the pointer on the title bar), the answer is the server's of
+// this moment.
+TEST(CoreForeign, EachTickFindsTheWindowAfreshWhateverChangedSince) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Display* od = other.dpy();
+  Window w = other.make_window(600 + off.x, 300 + off.y, 200, 150, 0x336699);
+  ASSERT_TRUE(w);
+  // Where the manager put it (some place a new window themselves): the pointer goes to
+  // client (50, 40).
+  int x = 0, y = 0;
+  Window unused;
+  ASSERT_TRUE(XTranslateCoordinates(od, w, DefaultRootWindow(od), 0, 0, &x, &y, &unused));
+  move_pointer(x + 50, y + 40);
+  next_tick();
+  Tick first = tick();
+  ASSERT_EQ(first.hwnd, tinctra::foreign_window(w));
+  ASSERT_EQ(first.client.x, 50);
+  ASSERT_EQ(first.client.y, 40);
+  Window child = XCreateSimpleWindow(od, w, 40, 30, 30, 30, 0, 0, 0xAA0000);
+  Window inner = XCreateSimpleWindow(od, child, 20, 20, 10, 10, 0, 0, 0x0000AA);
+  XMapWindow(od, inner);
+  Window over = 0;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::function<Window()> expected;  // the X window of the answer
+    COLORREF colour;
+  } cases[] = {
+      {"a child mapped under the pointer", [&] { XMapWindow(od, child); }, [&] { return child; },
+       RGB(0xAA, 0, 0)},
+      {"the same again", [] {}, [&] { return child; }, RGB(0xAA, 0, 0)},
+      {"its child moved under the pointer", [&] { XMoveWindow(od, inner, 8, 8); },
+       [&] { return inner; }, RGB(0, 0, 0xAA)},
+      {"that one moved away", [&] { XMoveWindow(od, inner, 0, 0); }, [&] { return child; },
+       RGB(0xAA, 0, 0)},
+      {"the child unmapped", [&] { XUnmapWindow(od, child); }, [&] { return w; },
+       RGB(0x33, 0x66, 0x99)},
+      {"the child mapped and moved away",
+       [&] { XMoveWindow(od, child, 150, 100), XMapWindow(od, child); }, [&] { return w; },
+       RGB(0x33, 0x66, 0x99)},
+      {"another window over the point",
+       [&] {
+         XSetWindowAttributes a{};
+         a.override_redirect = True;
+         a.background_pixel = 0x00AA00;
+         over = XCreateWindow(od, DefaultRootWindow(od), x + 40, y + 30, 30, 30, 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+         XMapRaised(od, over);
+       },
+       [&] { return over; }, RGB(0, 0xAA, 0)},
+      {"that window gone", [&] { XDestroyWindow(od, over); }, [&] { return w; },
+       RGB(0x33, 0x66, 0x99)},
+      {"the pointer on the title bar", [&] { move_pointer(x + 50, y - 5); }, [&] { return w; },
+       CLR_INVALID},
+      {"back in the client", [&] { move_pointer(x + 50, y + 40); }, [&] { return w; },
+       RGB(0x33, 0x66, 0x99)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    XSync(od, False);
+    next_tick();
+    Tick t = tick();
+    EXPECT_EQ(t.hwnd, tinctra::foreign_window(c.expected()));
+    EXPECT_EQ(t.colour, c.colour) << t.client.x << "," << t.client.y;
+  }
 }
 
 // Windows with thousands of children, or nested deep, under the pointer, as any
