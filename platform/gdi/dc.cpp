@@ -10,7 +10,7 @@
 namespace gdi {
 
 HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
-                     const RECT& client_on_screen, bool own) {
+                     const RECT& client_on_screen, bool own, bool paint) {
   Object o;
   o.kind = Kind::dc;
   o.dc = new Dc;
@@ -25,17 +25,25 @@ HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
     d.dx = static_cast<int>(client_on_screen.left);
     d.dy = static_cast<int>(client_on_screen.top);
   }
+  d.frame = paint && own && drawable;
+  if (d.frame) x11::draw::begin_frame(drawable, clip);
   d.brush = static_cast<HBRUSH>(stock_object(WHITE_BRUSH));
   d.pen = static_cast<HPEN>(stock_object(BLACK_PEN));
   d.font = static_cast<HFONT>(stock_object(SYSTEM_FONT));
   void* handle = insert(o);
-  if (!handle) delete o.dc;
+  if (!handle) {
+    if (d.frame) x11::draw::end_frame(drawable);
+    delete o.dc;
+  }
   return static_cast<HDC>(handle);
 }
 
 void destroy_window_dc(HDC dc) {
-  if (find_dc(dc)) {
+  if (Dc* d = find_dc(dc)) {
+    const bool frame = d->frame;
+    const unsigned long drawable = d->drawable;
     erase(dc);
+    if (frame) x11::draw::end_frame(drawable);
     x11::draw::flush();  // what was drawn through it shows now, as on Windows
   }
 }

@@ -14,8 +14,11 @@ namespace gdi {
 // X window is the client area); for the root, client (0, 0) lies at client_on_screen's
 // top-left. GetPixel reads the drawable itself, one request a read (see dc.cpp), and
 // answers CLR_INVALID outside `clip` and off every monitor without asking the server.
+// A `paint` DC (BeginPaint's) of one of our windows holds what is drawn through it
+// until it is released, and then sends only what changes the window
+// (platform/x11/x11_frame.h); any other draws at once.
 HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
-                     const RECT& client_on_screen, bool own);
+                     const RECT& client_on_screen, bool own, bool paint = false);
 void destroy_window_dc(HDC dc);
 HWND window_of_dc(HDC dc);  // NULL for a DC that is not a window DC
 

@@ -19,6 +19,7 @@ struct Dc {
   HWND hwnd = nullptr;
   unsigned long drawable = 0;
   bool own = false;
+  bool frame = false;       // a paint DC of ours: its drawing is held until it is released
   RECT clip{};              // client coordinates
   RECT client_on_screen{};  // root coordinates of the client area
   int dx = 0, dy = 0;       // drawable coordinates of the client origin

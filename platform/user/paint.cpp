@@ -114,7 +114,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   user::NativeTarget t;
   if (!user::native_target(hwnd, &t)) return nullptr;
   HDC dc = gdi::create_window_dc(hwnd, t.drawable, user::intersect(update, t.clip),
-                                 t.client_on_screen, t.own);
+                                 t.client_on_screen, t.own, true);
   ps->hdc = dc;
   if (dc && erase) {
     ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;

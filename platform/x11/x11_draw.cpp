@@ -14,6 +14,8 @@
 
 #include "platform/x11/backend.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_draw_send.h"
+#include "platform/x11/x11_frame.h"
 
 namespace x11::draw {
 
@@ -199,13 +201,16 @@ void fill_rect(unsigned long drawable, const RECT& clip, const RECT& r, COLORREF
   State* s = state();
   RECT area;
   if (!s || !drawable || !intersect(clip, r, &area)) return;
-  set_function(s, GXcopy);
-  set_clip(s, nullptr);
-  set_foreground(s, color);
-  XFillRectangle(s->dpy, drawable, s->gc, area.left, area.top,
-                 static_cast<unsigned>(area.right - area.left),
-                 static_cast<unsigned>(area.bottom - area.top));
+  x11::frame::Op op;
+  op.rect = area;
+  op.color = color;
+  if (x11::frame::record(drawable, op)) return;
+  x11::frame::forget(drawable);
+  x11::send::fills(drawable, {area}, color);
 }
+
+void begin_frame(unsigned long drawable, const RECT& area) { x11::frame::begin(drawable, area); }
+void end_frame(unsigned long drawable) { x11::frame::end(drawable); }
 
 namespace {
 void put_points(State* s, unsigned long drawable, const RECT& clip, const POINT* points,
@@ -226,6 +231,7 @@ void draw_points(unsigned long drawable, const RECT& clip, const POINT* points, 
                  COLORREF color) {
   State* s = state();
   if (!s || !drawable) return;
+  x11::frame::interrupt(drawable);
   set_function(s, GXcopy);
   set_foreground(s, color);
   put_points(s, drawable, clip, points, count);
@@ -234,6 +240,7 @@ void draw_points(unsigned long drawable, const RECT& clip, const POINT* points, 
 void invert_points(unsigned long drawable, const RECT& clip, const POINT* points, int count) {
   State* s = state();
   if (!s || !drawable) return;
+  x11::frame::interrupt(drawable);
   set_function(s, GXxor);
   XSetForeground(s->dpy, s->gc,
                  s->format.valid()
@@ -247,6 +254,7 @@ void draw_wide_line(unsigned long drawable, const RECT& clip, int x0, int y0, in
                     int width, COLORREF color) {
   State* s = state();
   if (!s || !drawable) return;
+  x11::frame::interrupt(drawable);
   set_function(s, GXcopy);
   set_foreground(s, color);
   if (s->line_width != width) {
@@ -314,6 +322,7 @@ COLORREF colormap_color(State* s, unsigned long drawable, unsigned long pixel) {
 COLORREF read_pixel(unsigned long drawable, int x, int y) {
   State* s = state();
   if (!s || !drawable) return CLR_INVALID;
+  x11::frame::flush_all();  // what is held for our windows shows in the read
   XImage* image;
   {
     x11::ErrorTrap trap;
@@ -349,3 +358,22 @@ void flush() {
 }
 
 }  // namespace x11::draw
+
+namespace x11::send {
+
+void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF color) {
+  x11::draw::State* s = x11::draw::state();
+  if (!s || !drawable || rects.empty()) return;
+  x11::draw::set_function(s, GXcopy);
+  x11::draw::set_clip(s, nullptr);
+  x11::draw::set_foreground(s, color);
+  std::vector<XRectangle> xr;
+  xr.reserve(rects.size());
+  for (const RECT& r : rects)
+    xr.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
+                            static_cast<unsigned short>(r.right - r.left),
+                            static_cast<unsigned short>(r.bottom - r.top)});
+  XFillRectangles(s->dpy, drawable, s->gc, xr.data(), static_cast<int>(xr.size()));
+}
+
+}  // namespace x11::send

@@ -21,6 +21,11 @@ int screen_height();
 // Xft.dpi where the resource is set, else the screen's own resolution (as Xft does).
 double dpi();
 
+// Frames (x11_frame.h): a device context of one of our windows, limited to `area`, is
+// made and released; what is drawn in between goes out at the end, only where it
+// changes what the window shows.
+void begin_frame(unsigned long drawable, const RECT& area);
+void end_frame(unsigned long drawable);
 // Fills `r` intersected with `clip`.
 void fill_rect(unsigned long drawable, const RECT& clip, const RECT& r, COLORREF color);
 // Sets single pixels; those outside `clip` are left out.

@@ -11,6 +11,7 @@
 
 #include "platform/x11/events.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_frame.h"
 #include "platform/x11/x11_internal.h"
 
 namespace x11 {
@@ -84,6 +85,7 @@ UINT virtual_key(KeySym s) {
 
 void on_expose(XEvent& e, EventSink& to) {
   const XExposeEvent& x = e.xexpose;
+  frame::forget(x.window);  // what it showed there is gone: its next paint goes out whole
   to.on_expose(x.window, RECT{x.x, x.y, x.x + x.width, x.y + x.height});
 }
 

@@ -18,6 +18,8 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw.h"
+#include "platform/x11/x11_draw_send.h"
+#include "platform/x11/x11_frame.h"
 
 namespace x11::font {
 
@@ -364,8 +366,40 @@ int text_width(int font, const char* utf8, int bytes) {
 void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int top, const char* utf8,
                int bytes, COLORREF color) {
   Face* f = face_of(font);
-  Fonts* fs = fonts();
   if (!f || !drawable || !utf8 || bytes <= 0) return;
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+  x11::frame::Op op;
+  op.kind = x11::frame::Op::kText;
+  op.color = color;
+  op.clip = clip;
+  op.font = font;
+  op.x = x;
+  op.top = top;
+  op.utf8.assign(utf8, static_cast<size_t>(bytes));
+  // Glyphs may reach past their advances and their cell: a cell height on each side
+  // takes in any overhang a face has.
+  const int h = std::max(1, f->metrics.ascent + f->metrics.descent);
+  const int width = text_width(font, utf8, bytes);
+  op.rect =
+      RECT{std::max<LONG>(clip.left, x - h), std::max<LONG>(clip.top, top - h),
+           std::min<LONG>(clip.right, x + width + h), std::min<LONG>(clip.bottom, top + 2 * h)};
+  if (x11::frame::record(drawable, op)) return;
+  x11::frame::forget(drawable);
+  x11::send::text(drawable, clip, font, x, top, op.utf8, color);
+}
+
+}  // namespace x11::font
+
+namespace x11::send {
+
+void text(unsigned long drawable, const RECT& clip, int font, int x, int top,
+          const std::string& utf8_text, COLORREF color) {
+  using namespace x11::font;
+  Face* f = face_of(font);
+  Fonts* fs = fonts();
+  const char* utf8 = utf8_text.data();
+  const int bytes = static_cast<int>(utf8_text.size());
+  if (!f || !drawable || bytes <= 0) return;
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
   XRectangle r;
   r.x = static_cast<short>(clip.left);
@@ -423,4 +457,4 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
     XftColorFree(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &xc);
 }
 
-}  // namespace x11::font
+}  // namespace x11::send

@@ -13,6 +13,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw.h"
+#include "platform/x11/x11_frame.h"
 
 namespace x11::image {
 
@@ -175,6 +176,7 @@ void draw(unsigned long drawable, const RECT& clip, int id, int x, int y, int cx
   if (!s || id < 0 || id >= static_cast<int>(s->images.size()) || !drawable) return;
   if (clip.right <= clip.left || clip.bottom <= clip.top || cx <= 0 || cy <= 0) return;
   const Image& image = s->images[static_cast<size_t>(id)];
+  x11::frame::interrupt(drawable);  // icons are not kept in frames: drawn as they come
   if (s->core) {
     draw_core(s, drawable, clip, image, x, y, cx, cy, opaque);
     return;

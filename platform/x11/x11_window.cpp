@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_frame.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_property.h"
 
@@ -173,12 +174,14 @@ void destroy_window(Xid w) {
     g_published.erase(id);
   }
   remember_frame(w, 0);
+  frame::forget_all();
   startup_window_destroyed(w);
   XDestroyWindow(d, w);
 }
 
 void map_window(Xid w) {
   if (!display()) return;
+  frame::forget_all();  // what it covers and what it shows are painted anew
   const bool completes_launch = startup_before_map(w);
   XMapWindow(display(), w);
   if (completes_launch) startup_after_map();
@@ -187,6 +190,7 @@ void map_window(Xid w) {
 void unmap_window(Xid w) {
   Display* d = display();
   if (!d) return;
+  frame::forget_all();
   if (top_level_of(w) == w) {
     XWithdrawWindow(d, w, screen());
   } else {
@@ -195,15 +199,18 @@ void unmap_window(Xid w) {
 }
 
 void raise_window(Xid w) {
+  frame::forget_all();
   if (display()) XRaiseWindow(display(), w);
 }
 void lower_window(Xid w) {
+  frame::forget_all();
   if (display()) XLowerWindow(display(), w);
 }
 
 void move_resize(Xid w, int x, int y, int width, int height, bool fixed) {
   Display* d = display();
   if (!d) return;
+  frame::forget_all();
   if (top_level_of(w) == w) set_size_hints(d, w, x, y, width, height, fixed);
   XMoveResizeWindow(d, w, x, y, std::max(1, width), std::max(1, height));
 }
@@ -368,6 +375,7 @@ bool client_rect_on_root(Xid w, RECT* rect) { return foreign_rect(w, rect); }
 void invert_rect(Xid w, int x, int y, int width, int height) {
   Display* d = display();
   if (!d || width <= 0 || height <= 0) return;
+  frame::interrupt(w);
   static GC gc = nullptr;
   if (!gc) {
     XGCValues v{};

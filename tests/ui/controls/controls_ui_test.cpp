@@ -13,7 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <utility>
+
+#include "platform/api/extensions.h"
+#include "platform/x11/x11_connection.h"
+// After the project's headers, which bring in Xlib.
+#include <X11/Xutil.h>
 
 #include "res/resource.h"
 #include "tests/ui/user/dialog_test_ids.h"
@@ -438,6 +444,73 @@ TEST_F(ControlsTest, ProgressBarMessagesAndFill) {
   EXPECT_EQ(x.pixel(late.x, late.y), RGB(192, 192, 192));
   POINT edge = uitest::on_screen(bar, 0, 0);
   EXPECT_EQ(x.pixel(edge.x, edge.y), RGB(128, 128, 128));  // the sunken edge's shadow
+}
+
+// A control asked to repaint draws the same pixels ten times a second while a probe
+// runs; only what changes them reaches the server: nothing for a bar or a text that
+// looks as before, one fill for each colour of what changed, and the result is what a
+// whole repaint (after an expose) draws.
+TEST_F(ControlsTest, RepaintsSendOnlyWhatChangesThePixels) {
+  ASSERT_TRUE(open(IDD_SAMPLE));
+  ASSERT_TRUE(uitest::wait_active(dlg));
+  HWND bar = item(IDC_BAR), edit = item(IDC_RO);
+  SendMessage(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 255));
+  SendMessage(bar, PBM_SETBARCOLOR, 0, RGB(0, 0, 255));
+  SendMessage(bar, PBM_SETPOS, 100, 0);
+  SetWindowText(edit, "1250 x 750");
+  uitest::settle(dlg);
+  Display* dpy = x11::display();
+  // The requests a repaint of `h` sends after `change`.
+  auto requests = [&](HWND h, const std::function<void()>& change) {
+    XFlush(dpy);
+    const unsigned long before = NextRequest(dpy);
+    change();
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    return NextRequest(dpy) - before;
+  };
+  // The control's pixels as the server has them.
+  auto pixels = [&](HWND h) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    XImage* img =
+        XGetImage(dpy, tinctra::native_window(h), 0, 0, rc.right, rc.bottom, AllPlanes, ZPixmap);
+    std::vector<unsigned long> out;
+    for (int y = 0; img && y < rc.bottom; ++y)
+      for (int x = 0; x < rc.right; ++x) out.push_back(XGetPixel(img, x, y));
+    if (img) XDestroyImage(img);
+    return out;
+  };
+  // What a whole repaint draws: an expose makes the next paint go out in full.
+  auto repainted = [&](HWND h) {
+    XClearArea(dpy, tinctra::native_window(h), 0, 0, 0, 0, True);
+    XSync(dpy, False);
+    uitest::settle(dlg);
+    return pixels(h);
+  };
+  const struct {
+    const char* what;
+    HWND control;
+    std::function<void()> change;
+    unsigned long most;  // requests at most
+  } cases[] = {
+      {"the bar as it was", bar, [] {}, 0},
+      {"the bar at the same position", bar, [&] { SendMessage(bar, PBM_SETPOS, 100, 0); }, 0},
+      {"the text as it was", edit, [&] { SetWindowText(edit, "1250 x 750"); }, 0},
+      // The bar's colour and its background: a colour change and a fill each.
+      {"the bar one step on", bar, [&] { SendMessage(bar, PBM_SETPOS, 101, 0); }, 4},
+      {"the bar back", bar, [&] { SendMessage(bar, PBM_SETPOS, 100, 0); }, 4},
+      // The background and the text: two fills with their colours, the text's request
+      // and its clip.
+      {"a new text", edit, [&] { SetWindowText(edit, "1251 x 750"); }, 6},
+      {"a longer text", edit, [&] { SetWindowText(edit, "1251 x 1750"); }, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_LE(requests(c.control, c.change), c.most);
+    const std::vector<unsigned long> sent = pixels(c.control);
+    EXPECT_EQ(sent, repainted(c.control));
+  }
 }
 
 // The probe dialog as a user sees it after a reading of red 255, green 0, blue 16, with

@@ -1,0 +1,219 @@
+// Frames of our windows' drawing, compared with what the window shows; see x11_frame.h.
+// The operations of two frames are matched from the front and from the back; those in
+// between differ, and the area they cover (in the old frame and the new) is drawn
+// again by replaying the new frame clipped to it. A text that reaches into that area
+// is drawn whole, and the area grows to take it in, since a text cannot be cut without
+// a clip request of its own.
+#include "platform/x11/x11_frame.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/x11/x11_draw_send.h"
+
+namespace x11::frame {
+
+namespace {
+
+struct Open {
+  int depth = 0;
+  bool sending = false;  // interrupted: its operations go out as they come
+  bool whole = false;    // what the window shows became unknown: sent whole at the end
+  std::vector<Op> ops;
+};
+// The operations of the last frame sent: the window shows their result (drawn over
+// whatever was there before them) until forget().
+struct Shown {
+  std::vector<Op> ops;
+};
+std::unordered_map<unsigned long, Open> g_open;
+std::unordered_map<unsigned long, Shown> g_shown;
+
+bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+RECT unite(const RECT& a, const RECT& b) {
+  if (empty(a)) return b;
+  if (empty(b)) return a;
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+RECT intersection(const RECT& a, const RECT& b) {
+  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+bool same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Sends operations in as few requests as keep their result: a fill joins an earlier
+// fill of its colour when nothing of another colour drawn in between overlaps it, so
+// that each colour is one request where the layout allows; texts keep their place.
+void send(unsigned long drawable, const std::vector<const Op*>& ops) {
+  struct Group {
+    bool text;
+    COLORREF color;
+    std::vector<RECT> rects;  // fills; a text group holds its op's rect
+    const Op* op;
+  };
+  std::vector<Group> groups;
+  for (const Op* op : ops) {
+    // The last group this one must come after: one that overlaps it with another
+    // colour, or a text it overlaps.
+    int after = -1;
+    for (int g = static_cast<int>(groups.size()) - 1; g >= 0 && after < 0; --g) {
+      const Group& group = groups[static_cast<size_t>(g)];
+      if (!group.text && op->kind == Op::kFill && group.color == op->color) continue;
+      for (const RECT& r : group.rects) {
+        if (overlap(r, op->rect)) {
+          after = g;
+          break;
+        }
+      }
+    }
+    if (op->kind == Op::kFill) {
+      bool joined = false;
+      for (size_t g = static_cast<size_t>(after + 1); g < groups.size() && !joined; ++g) {
+        if (!groups[g].text && groups[g].color == op->color) {
+          groups[g].rects.push_back(op->rect);
+          joined = true;
+        }
+      }
+      if (!joined) groups.push_back(Group{false, op->color, {op->rect}, op});
+    } else {
+      groups.push_back(Group{true, op->color, {op->rect}, op});
+    }
+  }
+  for (const Group& g : groups) {
+    if (g.text) {
+      const Op& t = *g.op;
+      x11::send::text(drawable, t.clip, t.font, t.x, t.top, t.utf8, t.color);
+    } else {
+      x11::send::fills(drawable, g.rects, g.color);
+    }
+  }
+}
+
+void send_all(unsigned long drawable, const std::vector<Op>& ops) {
+  std::vector<const Op*> all;
+  for (const Op& op : ops) all.push_back(&op);
+  send(drawable, all);
+}
+
+// Draws what differs between the frame shown and the new one, over what is shown.
+void send_changes(unsigned long drawable, const std::vector<Op>& before,
+                  const std::vector<Op>& now) {
+  size_t front = 0;
+  while (front < before.size() && front < now.size() && before[front] == now[front]) ++front;
+  size_t back = 0;
+  while (back < before.size() - front && back < now.size() - front &&
+         before[before.size() - 1 - back] == now[now.size() - 1 - back])
+    ++back;
+  RECT dirty{};
+  for (size_t i = front; i < before.size() - back; ++i) dirty = unite(dirty, before[i].rect);
+  for (size_t i = front; i < now.size() - back; ++i) dirty = unite(dirty, now[i].rect);
+  if (empty(dirty)) return;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Op& op : now) {
+      if (op.kind == Op::kText && overlap(op.rect, dirty) && !contains(dirty, op.rect)) {
+        dirty = unite(dirty, op.rect);
+        grew = true;
+      }
+    }
+  }
+  std::vector<Op> clipped;
+  clipped.reserve(now.size());
+  for (const Op& op : now) {
+    if (!overlap(op.rect, dirty)) continue;
+    clipped.push_back(op);
+    if (op.kind == Op::kFill) clipped.back().rect = intersection(op.rect, dirty);
+  }
+  send_all(drawable, clipped);
+}
+
+}  // namespace
+
+bool Op::operator==(const Op& o) const {
+  return kind == o.kind && same(rect, o.rect) && color == o.color &&
+         (kind == kFill ||
+          (same(clip, o.clip) && font == o.font && x == o.x && top == o.top && utf8 == o.utf8));
+}
+
+void begin(unsigned long drawable, const RECT&) {
+  if (!drawable) return;
+  Open& f = g_open[drawable];
+  if (f.depth++ > 0) {
+    // A second context of the same window while the first is open: their drawing
+    // goes out as it comes.
+    interrupt(drawable);
+    return;
+  }
+  f.sending = false;
+  f.whole = false;
+  f.ops.clear();
+}
+
+void end(unsigned long drawable) {
+  auto it = g_open.find(drawable);
+  if (it == g_open.end() || --it->second.depth > 0) return;
+  Open f = std::move(it->second);
+  g_open.erase(it);
+  if (f.sending) {
+    g_shown.erase(drawable);
+    return;
+  }
+  // A context that drew nothing (one taken to measure text) changes nothing.
+  if (f.ops.empty()) return;
+  auto shown = g_shown.find(drawable);
+  if (!f.whole && shown != g_shown.end()) {
+    send_changes(drawable, shown->second.ops, f.ops);
+    shown->second.ops = std::move(f.ops);
+    return;
+  }
+  send_all(drawable, f.ops);
+  g_shown[drawable] = Shown{std::move(f.ops)};
+}
+
+bool record(unsigned long drawable, const Op& op) {
+  auto it = g_open.find(drawable);
+  if (it == g_open.end() || it->second.sending) return false;
+  if (!empty(op.rect)) it->second.ops.push_back(op);
+  return true;
+}
+
+void interrupt(unsigned long drawable) {
+  g_shown.erase(drawable);
+  auto it = g_open.find(drawable);
+  if (it == g_open.end() || it->second.sending) return;
+  it->second.sending = true;
+  std::vector<Op> held = std::move(it->second.ops);
+  it->second.ops.clear();
+  send_all(drawable, held);
+}
+
+void forget(unsigned long drawable) {
+  g_shown.erase(drawable);
+  auto it = g_open.find(drawable);
+  if (it != g_open.end()) it->second.whole = true;
+}
+
+void forget_all() {
+  g_shown.clear();
+  for (auto& [drawable, f] : g_open) f.whole = true;
+}
+
+void flush_all() {
+  std::vector<unsigned long> open;
+  for (auto& [drawable, f] : g_open)
+    if (!f.sending) open.push_back(drawable);
+  for (unsigned long d : open) interrupt(d);
+}
+
+}  // namespace x11::frame
