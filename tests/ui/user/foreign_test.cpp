@@ -190,6 +190,10 @@ TEST(CoreForeign, WhatAMessageLearntServesItsHandlingAndNoLonger) {
   POINT off = primary_origin();
   OtherProgram other;
   Display* od = other.dpy();
+  // Window ids of its own: the server gives a new connection the ids of one that has
+  // closed, and a manager still letting go of the earlier test's window would take this
+  // one's for it. Each test skips a number of its own.
+  for (int i = 0; i < 96; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
   XSetWindowAttributes a{};
   a.override_redirect = True;
   a.background_pixel = 0x336699;
@@ -232,6 +236,8 @@ TEST(CoreForeign, EachTickFindsTheWindowAfreshWhateverChangedSince) {
   POINT off = primary_origin();
   OtherProgram other;
   Display* od = other.dpy();
+  // Window ids of its own, as above.
+  for (int i = 0; i < 128; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
   Window w = other.make_window(600 + off.x, 300 + off.y, 200, 150, 0x336699);
   ASSERT_TRUE(w);
   // Where the manager put it (some place a new window themselves): the pointer goes to
