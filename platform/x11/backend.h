@@ -117,8 +117,11 @@ std::string accessibility_bus_address();
 uint64_t round_trips();
 
 // ---------------------------------------------------------------- events
-bool events_pending();                  // events queued or readable, without blocking
+// Events queued or readable, without blocking: moves what the connection holds into the
+// queue, reading the socket (a read that fails when nothing has come).
+bool events_pending();
 void dispatch_events(EventSink& sink);  // handles what is queued, reporting it to `sink`
+// Sends what is buffered for the server, without reading anything from it.
 void flush();
 
 // ---------------------------------------------------------------- selections

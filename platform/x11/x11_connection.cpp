@@ -187,7 +187,7 @@ int connection_fd() { return display() ? ConnectionNumber(display()) : -1; }
 bool has_window_manager() { return g_wm; }
 Xid root_window() { return root(); }
 void flush() {
-  if (display()) XFlush(display());
+  if (Display* d = display()) send_buffered(d);
 }
 
 // ---------------------------------------------------------------- the input method

@@ -11,6 +11,8 @@ namespace x11 {
 
 // The display, opened on first use from $DISPLAY; nullptr when it cannot be opened.
 Display* display();
+// Writes what Xlib has buffered for the server and reads nothing (x11_output.cpp).
+void send_buffered(Display* d);
 int screen();
 Window root();
 

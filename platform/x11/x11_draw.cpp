@@ -354,7 +354,7 @@ bool on_a_monitor(int root_x, int root_y) {
 void forget_monitors() { x11::refresh_monitors(); }
 
 void flush() {
-  if (State* s = state()) XFlush(s->dpy);
+  if (state()) x11::flush();
 }
 
 }  // namespace x11::draw

@@ -359,7 +359,9 @@ void dispatch_events(EventSink& sink) {
   int handled = 0;
   bool answered = false;  // selection requests answered in this batch
   bool drained = true;
-  while (XPending(d) > 0) {
+  // What is queued now: the pump reads the connection again before the next message,
+  // not after each event, where a read would mostly find nothing.
+  while (XEventsQueued(d, QueuedAlready) > 0) {
     if (handled++ == kMaxEventsPerTurn) {
       drained = false;  // the rest next turn
       break;
