@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/captured_pixels.h"
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/x11/x11_draw.h"
@@ -132,7 +133,9 @@ int GetDeviceCaps(HDC dc, int index) {
 // unmapped since the DC was made fails the request instead of answering with whatever
 // took its place. The DC of the desktop reads the root, which is the screen as shown.
 // Points outside the clip rectangle (a title bar or border seen through the framed
-// program's client DC) or off every monitor cost no request at all.
+// program's client DC) or off every monitor cost no request at all. Under Xwayland the
+// root holds no pixels: the desktop's are asked of the compositor (captured_pixels.h)
+// when X has none to give.
 COLORREF GetPixel(HDC dc, int x, int y) {
   gdi::Dc* d = gdi::find_dc(dc);
   if (!d || !d->drawable) return CLR_INVALID;
@@ -141,5 +144,10 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   long root_x = d->client_on_screen.left + x, root_y = d->client_on_screen.top + y;
   if (!x11::draw::on_a_monitor(static_cast<int>(root_x), static_cast<int>(root_y)))
     return CLR_INVALID;
-  return x11::draw::read_pixel(d->drawable, x + d->dx, y + d->dy);
+  COLORREF c = x11::draw::read_pixel(d->drawable, x + d->dx, y + d->dy);
+  // A rootless Xwayland refuses reads of its root (it holds no pixels there); one that
+  // holds a root of its own answers them, and that answer stands.
+  if (c == CLR_INVALID && d->drawable == x11::draw::root_drawable() && gdi::on_xwayland())
+    return gdi::captured_pixel(root_x, root_y);
+  return c;
 }

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/gdi/captured_pixels.h"
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/model/icon_image.h"
@@ -233,6 +234,15 @@ unsigned long native_cursor(HCURSOR cursor) {
       int f = user::icon_scale_factor(logical_dpi());
       std::vector<uint32_t> argb = user::scale_pixels(icon->argb, icon->width, icon->height, f);
       if (argb.empty()) argb = icon->argb, f = 1;
+      // Under Xwayland the compositor draws the cursor, and where it draws it in software
+      // (no cursor plane: a headless or virtual output) its captures show the cursor, the
+      // cursor left out or not. The hotspot's pixel is left clear there, so that a read
+      // of the point under it is the screen's, never the cursor's own.
+      if (icon->cursor && on_xwayland()) {
+        size_t hot = static_cast<size_t>(icon->hot_y * f) * static_cast<size_t>(icon->width * f) +
+                     static_cast<size_t>(icon->hot_x * f);
+        if (hot < argb.size()) argb[hot] &= 0x00FFFFFF;
+      }
       icon->x_cursor = x11::image::create_cursor(icon->width * f, icon->height * f, argb.data(),
                                                  icon->hot_x * f, icon->hot_y * f);
     }

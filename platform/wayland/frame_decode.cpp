@@ -1,24 +1,22 @@
 // Decoding of captured frames; see frame_decode.h.
 #include "platform/wayland/frame_decode.h"
 
+#include "platform/model/pixel_format.h"
+
 namespace wayland {
 
 namespace {
 
-// Where red, green and blue sit in a format's little-endian 32-bit pixel.
-struct Channels {
-  int red, green, blue;
-};
-
-bool channels_of(uint32_t format, Channels* c) {
+// The channels of a format's little-endian 32-bit pixel, as the pixel models take them.
+bool format_of(uint32_t format, gdi::PixelFormat* f) {
   switch (format) {
     case kArgb8888:
     case kXrgb8888:
-      *c = {16, 8, 0};
+      *f = {0xFF0000, 0xFF00, 0xFF};
       return true;
     case kAbgr8888:
     case kXbgr8888:
-      *c = {0, 8, 16};
+      *f = {0xFF, 0xFF00, 0xFF0000};
       return true;
     default:
       return false;
@@ -28,8 +26,8 @@ bool channels_of(uint32_t format, Channels* c) {
 }  // namespace
 
 bool acceptable(const FrameLayout& l) {
-  Channels c;
-  if (!channels_of(l.format, &c)) return false;
+  gdi::PixelFormat f;
+  if (!format_of(l.format, &f)) return false;
   if (l.width < 1 || l.height < 1 || l.width > kMaxSide || l.height > kMaxSide) return false;
   // Rows may be padded, to a page at most.
   return l.stride >= l.width * 4 && l.stride <= kMaxStride && l.stride % 4 == 0;
@@ -40,8 +38,8 @@ size_t buffer_size(const FrameLayout& l) {
 }
 
 COLORREF decode(const FrameLayout& l, uint32_t flags, const uint8_t* data, size_t size) {
-  Channels c;
-  if (!data || !acceptable(l) || size < buffer_size(l) || !channels_of(l.format, &c))
+  gdi::PixelFormat f;
+  if (!data || !acceptable(l) || size < buffer_size(l) || !format_of(l.format, &f))
     return CLR_INVALID;
   // The top row of the region is the buffer's last row when the frame is upside down.
   size_t row = (flags & kFlagYInvert) ? l.height - 1 : 0;
@@ -49,7 +47,7 @@ COLORREF decode(const FrameLayout& l, uint32_t flags, const uint8_t* data, size_
   // The formats are defined on little-endian words, whatever the host's order.
   uint32_t word = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  return RGB((word >> c.red) & 0xFF, (word >> c.green) & 0xFF, (word >> c.blue) & 0xFF);
+  return gdi::color_from_pixel(word, f);
 }
 
 }  // namespace wayland

@@ -92,6 +92,9 @@ struct Monitor {
 const std::vector<Monitor>& monitors();
 RECT screen_rect();  // the root window
 void refresh_monitors();
+// Every RandR output is Xwayland's (named XWAYLAND...): the server is Xwayland, which
+// holds the pixels of X windows only, not of the desktop or of Wayland-native windows.
+bool outputs_are_xwayland();
 
 // ---------------------------------------------------------------- other windows
 // What lies under a root position, found by descending from `start` (the root's child

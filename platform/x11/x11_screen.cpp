@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/model/coords.h"
 #include "platform/x11/x11_connection.h"
@@ -83,6 +84,34 @@ void monitors_changed() { g_known = false; }
 const std::vector<Monitor>& monitors() {
   if (!g_known) refresh_monitors();
   return g_monitors;
+}
+
+}  // namespace x11
+
+namespace x11 {
+
+// Xwayland names its RandR outputs XWAYLAND0, XWAYLAND1, ...; a server with any other
+// output is not (or not only) Xwayland. Asked once: a server does not change its nature.
+bool outputs_are_xwayland() {
+  static int known = -1;
+  if (known >= 0) return known == 1;
+  known = 0;
+  Display* d = display();
+  if (!d || randr_event_base() < 0) return false;
+  count_round_trip();
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(d, root());
+  if (!res) return false;
+  bool all = res->noutput > 0;
+  // The names are the server's: compared within the length it gives, nothing more.
+  for (int i = 0; all && i < res->noutput && i < 64; ++i) {
+    count_round_trip();
+    XRROutputInfo* info = XRRGetOutputInfo(d, res, res->outputs[i]);
+    all = info && info->name && info->nameLen >= 8 && std::string(info->name, 8) == "XWAYLAND";
+    if (info) XRRFreeOutputInfo(info);
+  }
+  XRRFreeScreenResources(res);
+  known = all ? 1 : 0;
+  return all;
 }
 
 }  // namespace x11
