@@ -49,7 +49,10 @@ struct State {
   wl_callback* sync = nullptr;  // the registry's first answer
   bool ready = false;           // globals learnt and every output placed once
   Counters counters;
+  int64_t started_us = 0;  // when the capture in flight was asked
 };
+
+constexpr int64_t kGiveUpUs = 1000000;
 
 State* g = nullptr;
 
@@ -295,16 +298,19 @@ COLORREF read_pixel(int x, int y, int timeout_ms) {
   if (!at) return CLR_INVALID;
   // A capture left over from a read that ran out of time is seen to its end first:
   // one capture in flight at most, so a compositor that stopped answering is not sent
-  // a request every tick.
+  // a request every tick. One left unanswered for a second is given up, so that a
+  // compositor that lost it is asked again, once a second at most.
   if (g->capturer->in_flight()) {
-    if (!wait_until(deadline, [] { return !g->capturer || g->capturer->answered(); }))
+    if (!wait_until(deadline, [] { return !g->capturer || g->capturer->answered(); }) && g &&
+        now_us() - g->started_us < kGiveUpUs)
       return CLR_INVALID;
-    if (!g->capturer) return CLR_INVALID;
+    if (!g || !g->capturer) return CLR_INVALID;
     g->capturer->take();
   }
   if (!g->capturer->start(g->shm, at->output, x - at->info.logical.left, y - at->info.logical.top))
     return CLR_INVALID;
   g->counters.asked++;
+  g->started_us = now_us();
   if (!wait_until(deadline, [] { return !g->capturer || g->capturer->answered(); })) {
     if (g) g->counters.timed_out++;
     return CLR_INVALID;

@@ -145,7 +145,11 @@ class Screencopy final : public Capturer {
   }
   static void on_ready(void* data, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {
     Screencopy* s = self(data);
-    if (!s->copied_ || s->answered_) return;
+    if (s->answered_) return;
+    if (!s->copied_) {  // ready for a copy never asked: nothing in our buffer to read
+      s->answer(CLR_INVALID);
+      return;
+    }
     s->answer(decode(s->layout_, s->flags_, s->buffer_.data(), s->buffer_.size()));
   }
   static void on_failed(void* data, zwlr_screencopy_frame_v1*) { self(data)->answer(CLR_INVALID); }

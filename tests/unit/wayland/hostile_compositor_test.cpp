@@ -246,8 +246,16 @@ TEST_F(HostileCompositor, RefusedLayoutsFailuresAndSilenceGiveNoColourInTime) {
     EXPECT_EQ(Read(&took), CLR_INVALID);
     EXPECT_LT(took.count(), 500);
     EXPECT_TRUE(wayland::connected());
-    // A capture that is never answered stays the only one asked.
+    // A capture that is never answered stays the only one asked, for a second.
     EXPECT_EQ(s->captures, mode == Mode::kSilent ? 1 : 2);
+    if (mode == Mode::kSilent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+      EXPECT_EQ(Read(), CLR_INVALID);
+      // The new request is out; the compositor's thread counts it when it comes.
+      for (int i = 0; i < 100 && s->captures < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(s->captures, 2);
+    }
     TearDown();
     SetUp();
   }
