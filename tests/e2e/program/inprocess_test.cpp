@@ -9,6 +9,7 @@
 // message when the driver or the dialog hangs, so that a hang fails fast.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,7 +269,14 @@ InProcessTestApp theTestApp __attribute__((init_priority(TINCTRA_INIT_APP)));
 
 BOOL InProcessTestApp::InitInstance() {
   std::string driver = INPROCESS_DRIVER, wintext = WINTEXT_BINARY;
-  char* argv[] = {driver.data(), wintext.data(), nullptr};
+  // The system calls the driver finds this process asleep in once it is idle.
+#ifdef SYS_poll
+  std::string sys_poll = std::to_string(SYS_poll);
+#else
+  std::string sys_poll = "-1";
+#endif
+  std::string sys_ppoll = std::to_string(SYS_ppoll);
+  char* argv[] = {driver.data(), wintext.data(), sys_poll.data(), sys_ppoll.data(), nullptr};
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", argv[0]);
