@@ -249,6 +249,17 @@ Window OtherProgram::make_window(int x, int y, int w, int h, unsigned long pixel
   return win;
 }
 
+Window OtherProgram::make_unmanaged_window(int x, int y, int w, int h, unsigned long pixel) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  a.background_pixel = pixel;
+  Window win = XCreateWindow(d_, DefaultRootWindow(d_), x, y, w, h, 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+  XMapRaised(d_, win);
+  XSync(d_, False);  // no manager in between: viewable once the server has the map
+  return win;
+}
+
 void OtherProgram::destroy(Window w) {
   XDestroyWindow(d_, w);
   XSync(d_, False);

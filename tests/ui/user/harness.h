@@ -75,6 +75,9 @@ class OtherProgram {
   // A managed top-level window with its client at root (x, y); waits until the
   // window manager has framed and mapped it, and fills it with `pixel`.
   Window make_window(int x, int y, int w, int h, unsigned long pixel = 0x336699);
+  // An override-redirect window at root (x, y), mapped and filled with `pixel`: no
+  // manager frames, focuses or activates it.
+  Window make_unmanaged_window(int x, int y, int w, int h, unsigned long pixel = 0x336699);
   void destroy(Window w);
   Display* dpy() const { return d_; }
   Window frame_of(Window w);

@@ -282,7 +282,10 @@ TEST(CoreInput, QueuedMouseMessagesFollowTheCaptureWhenRead) {
 TEST(CoreInput, AReleaseNeverSeenEndsTheCapturedDrag) {
   Screen s;
   OtherProgram other;
-  Window foreign = other.make_window(s.rx(700), s.ry(300), 200, 150);
+  // Unmanaged: a manager that sees the release on its frame of a managed window may
+  // activate that window (icewm does, now and then), and the capture then ends by our
+  // deactivation, without the release this test is about.
+  Window foreign = other.make_unmanaged_window(s.rx(700), s.ry(300), 200, 150);
   ASSERT_TRUE(foreign);
   HWND top = make_top_level(RECT{200, 200, 500, 400});
   HWND probe = make_child(top, 1, RECT{10, 10, 50, 50});
