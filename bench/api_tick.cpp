@@ -8,29 +8,16 @@
 // that bench/suite, running this under xtrace, counts the requests and round trips of
 // exactly those ticks. Prints the last colour read; on stderr the CPU and wall time per
 // tick in microseconds.
-#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_clock.h"
 #include "platform/api/windows.h"
 #include "platform/x11/x11_connection.h"
 
 namespace {
-
-double cpu_us() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec +
-         ru.ru_stime.tv_usec;
-}
-
-double wall_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(hwnd, msg, wp, lp);

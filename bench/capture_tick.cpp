@@ -7,7 +7,6 @@
 //
 // Prints the last colour read; on stderr the CPU time per reading and the wall time
 // of the readings (median and longest) in microseconds.
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,22 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "platform/api/windows.h"
 
 namespace {
-
-double cpu_us() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec +
-         ru.ru_stime.tv_usec;
-}
-
-double wall_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
 
 COLORREF Reading(int x, int y) {
   HDC dc = GetDC(nullptr);

@@ -8,24 +8,12 @@
 // ref_tick 300 100).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-static double cpu_us() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec +
-         ru.ru_stime.tv_usec;
-}
-
-static double wall_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
+#include "bench/bench_clock.h"
 
 int main(int argc, char** argv) {
   int readings = argc > 1 ? std::atoi(argv[1]) : 1;
