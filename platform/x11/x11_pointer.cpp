@@ -4,8 +4,8 @@
 // depth, so the work of one look is bounded: the descent follows a fixed number of
 // levels, and the questions about a level's windows (their WM_STATE, their children)
 // go out together over XCB and cost one round trip for the level, not two for each
-// window. What stays true for a window's life (that it carries WM_STATE, which client
-// a manager's frame holds) is remembered.
+// window. That a window carries WM_STATE is remembered: a manager takes it away only
+// when the client withdraws the window, which leaves the screen with it.
 //
 // A probe asks for the pointer and then for the window under it ten times a second,
 // and the pointer mostly stays over the same window. So the pointer query also asks,
@@ -15,11 +15,19 @@
 // down to the same deepest window, that is the path: nothing is taken on trust from the
 // look before, every link is the server's answer of this moment. When any link differs
 // the descent is made afresh as without the guess.
+//
+// Which client a root child (a manager's frame) holds, or that it holds none, is
+// searched level by level, which costs round trips. The search's result is remembered
+// with what it rests on: the windows whose WM_STATE it asked and the children lists it
+// followed. Given the same answers the search finds the same thing, so when the pointer
+// is over that root child again the same questions go out with the pointer query, and
+// the result stands only while this moment's answers are those; any other answer (a
+// window that gained WM_STATE, a child added, removed or restacked, a window gone) has
+// it searched afresh. Nothing is kept by time.
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
@@ -39,111 +47,284 @@ constexpr int kMaxDepth = 12;
 // one or two levels inside the frame), among at most kSearchBudget windows.
 constexpr int kSearchDepth = 3;
 constexpr size_t kSearchBudget = 256;
+// Searches remembered, and the windows they rest on in all, before they are forgotten.
+constexpr size_t kSearchesKept = 256;
+constexpr size_t kSearchedWindowsKept = 8192;
 
-// What is learnt of other programs' windows. A window that has WM_STATE keeps it, and
-// a frame keeps its client, for their lives. That a window has no WM_STATE is only
-// true for now (the manager sets it just after a window is mapped) and is asked again
-// at every look: the question goes out with others of the same round trip, so it costs
-// a request, not a wait. That a frame holds no client is searched for level by level,
-// which costs round trips, so that "no" is kept for kNoLifetime.
-constexpr auto kNoLifetime = std::chrono::milliseconds(500);
-using Clock = std::chrono::steady_clock;
-struct ClientEntry {
-  Xid client;  // 0: the frame holds no managed client
-  Clock::time_point learnt;
-};
-std::unordered_map<Xid, bool> g_has_wm_state;  // only windows that have it
-std::unordered_map<Xid, ClientEntry> g_client_of_frame;
+// Windows known to carry WM_STATE, until a look finds one without. That a window has
+// none is only true for now (the manager sets it just after a window is mapped) and is
+// asked again at every look.
+std::unordered_map<Xid, bool> g_has_wm_state;
 
 bool is_empty_rect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-bool still_no(Clock::time_point learnt) { return Clock::now() - learnt < kNoLifetime; }
-
 xcb_connection_t* xcb(Display* d) { return XGetXCBConnection(d); }
 
-// WM_STATE of several windows: what is known is answered at once, the rest is asked in
-// requests sent together (send), whose replies are read after the caller has sent its
-// own requests of the same round trip (collect). Like has_property (x11_property.h),
-// only whether the property exists is asked, no data. A window that is gone counts as
-// having none and is not remembered.
-class StateQuery {
+// WM_STATE of several windows, asked in requests sent together; their replies are read
+// when first wanted, after the caller has sent its other requests of the same round
+// trip. Like has_property (x11_property.h), only whether the property exists is asked,
+// no data. A window known to carry it is not asked unless `even_if_known`; each window
+// is asked once. Replies never read are discarded with the batch.
+class States {
  public:
-  StateQuery(Display* d, const std::vector<Xid>& windows) : d_(d), has_(windows.size(), false) {
-    for (size_t i = 0; i < windows.size(); ++i) {
-      if (g_has_wm_state.count(windows[i])) {
-        has_[i] = true;
-        continue;
-      }
-      asked_.push_back({i, windows[i],
-                        xcb_get_property(xcb(d), 0, static_cast<xcb_window_t>(windows[i]),
-                                         static_cast<xcb_atom_t>(atoms().wm_state),
-                                         XCB_GET_PROPERTY_TYPE_ANY, 0, 0)});
-    }
+  enum State { kNone, kSet, kGone };
+  explicit States(Display* d) : c_(xcb(d)) {}
+  States(const States&) = delete;
+  States& operator=(const States&) = delete;
+  ~States() {
+    for (const Entry& e : asked_)
+      if (!e.read) xcb_discard_reply(c_, e.cookie.sequence);
   }
-  bool asks() const { return !asked_.empty(); }
-  const std::vector<bool>& collect() {
-    if (g_has_wm_state.size() > 4096) g_has_wm_state.clear();
-    for (const Asked& a : asked_) {
-      xcb_generic_error_t* error = nullptr;
-      xcb_get_property_reply_t* r = xcb_get_property_reply(xcb(d_), a.cookie, &error);
-      std::free(error);
-      if (!r) continue;  // gone
-      has_[a.index] = r->type != XCB_NONE;
-      if (has_[a.index]) g_has_wm_state[a.window] = true;
-      std::free(r);
+  void ask(Xid w, bool even_if_known = false) {
+    Entry* e = find(w);
+    if (!e) {
+      asked_.push_back({w, {}, true, false, kSet});
+      e = &asked_.back();
     }
-    asked_.clear();
-    return has_;
+    if (e->sent || (!even_if_known && g_has_wm_state.count(w))) return;
+    e->cookie = xcb_get_property(c_, 0, static_cast<xcb_window_t>(w),
+                                 static_cast<xcb_atom_t>(atoms().wm_state),
+                                 XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
+    e->read = false;
+    e->sent = sent_ = true;
+  }
+  bool sent() const { return sent_; }
+  // The answer for a window asked before; one never asked counts as gone. A window
+  // found without WM_STATE is no longer known to carry it.
+  State state(Xid w) {
+    Entry* e = find(w);
+    if (!e) return kGone;
+    if (!e->read) {
+      e->read = true;
+      xcb_generic_error_t* error = nullptr;
+      xcb_get_property_reply_t* r = xcb_get_property_reply(c_, e->cookie, &error);
+      std::free(error);
+      e->state = !r ? kGone : r->type != XCB_NONE ? kSet : kNone;
+      std::free(r);
+      if (e->state == kSet) {
+        if (g_has_wm_state.size() > 4096) g_has_wm_state.clear();
+        g_has_wm_state[w] = true;
+      } else {
+        g_has_wm_state.erase(w);
+      }
+    }
+    return e->state;
   }
 
  private:
-  struct Asked {
-    size_t index;
+  struct Entry {
     Xid window;
     xcb_get_property_cookie_t cookie;
+    bool read;  // `state` is the answer
+    bool sent;
+    State state;
   };
-  Display* d_;
-  std::vector<bool> has_;
-  std::vector<Asked> asked_;
+  Entry* find(Xid w) {
+    for (Entry& e : asked_)
+      if (e.window == w) return &e;
+    return nullptr;
+  }
+  xcb_connection_t* c_;
+  std::vector<Entry> asked_;
+  bool sent_ = false;
 };
 
-// The managed client inside a root child, searched breadth first: one round trip per
-// level, for each window of the level its WM_STATE and its children together.
-Xid client_in(Display* d, Xid top) {
-  auto it = g_client_of_frame.find(top);
-  if (it != g_client_of_frame.end() && (it->second.client || still_no(it->second.learnt)))
-    return it->second.client;
-  if (g_client_of_frame.size() > 1024) g_client_of_frame.clear();
+// What a search of a root child for its client found, and what the result rests on.
+// The search goes breadth first, a level a round trip: for each window of the level
+// its WM_STATE and its children, top-most first, until the budget is spent; the first
+// window with WM_STATE is the client. So the result follows from the WM_STATE of the
+// windows it looked at up to the client and from the children it followed, and from
+// nothing else. What is kept of a children list is what the search used of it: all of
+// it; or, where the budget ran out in it or the client was among it, the top-most
+// children up to there (the rest could change nothing). A list read when the budget was
+// already spent, or after the client's, is not kept at all.
+struct Search {
+  struct Tree {
+    Xid window;
+    std::vector<Xid> taken;  // the children that count, top-most first
+    bool all;                // they were all of its children; else the first of them
+  };
+  Xid client = 0;                  // 0: no managed client within reach
+  std::vector<Xid> without_state;  // looked at before the client, WM_STATE missing
+  std::vector<Tree> trees;
+  uint64_t serial = 0;  // tells a search from a later one of the same root child
+  size_t windows() const {
+    size_t n = without_state.size() + 1;
+    for (const Tree& t : trees) n += t.taken.size() + 1;
+    return n;
+  }
+};
+std::unordered_map<Xid, Search> g_searched;  // by root child
+size_t g_searched_windows = 0;
+uint64_t g_search_serial = 0;
+
+void remember(Xid top, Search s) {
+  s.serial = ++g_search_serial;
+  auto it = g_searched.find(top);
+  if (it != g_searched.end()) {
+    g_searched_windows -= it->second.windows();
+    g_searched.erase(it);
+  }
+  if (g_searched.size() >= kSearchesKept || g_searched_windows > kSearchedWindowsKept) {
+    g_searched.clear();
+    g_searched_windows = 0;
+  }
+  g_searched_windows += s.windows();
+  g_searched.emplace(top, std::move(s));
+}
+
+// The children a search takes from a QueryTree reply, top-most first, while the budget
+// lasts.
+template <typename Take>
+void each_child_top_most_first(xcb_query_tree_reply_t* r, Take take) {
+  const xcb_window_t* kids = xcb_query_tree_children(r);
+  for (int k = xcb_query_tree_children_length(r) - 1; k >= 0 && take(kids[k]); --k) {
+  }
+}
+
+// The managed client inside a root child, searched afresh.
+Search search(Display* d, Xid top) {
+  Search s;
   std::vector<Xid> level{top};
   size_t looked_at = 1;
-  Xid found = 0;
-  for (int depth = 0; depth <= kSearchDepth && !found && !level.empty(); ++depth) {
-    StateQuery states(d, level);
+  size_t level_trees = 0;  // of s.trees, those whose children make up `level`
+  for (int depth = 0; depth <= kSearchDepth && !level.empty(); ++depth) {
+    States states(d);
+    for (Xid w : level) states.ask(w);
     std::vector<xcb_query_tree_cookie_t> trees;
-    if (depth < kSearchDepth)
+    if (depth < kSearchDepth && looked_at < kSearchBudget)
       for (Xid w : level) trees.push_back(xcb_query_tree(xcb(d), static_cast<xcb_window_t>(w)));
-    if (states.asks() || !trees.empty()) count_round_trip();
-    const std::vector<bool>& has = states.collect();
+    if (states.sent() || !trees.empty()) count_round_trip();
+    size_t first = 0;
+    while (first < level.size() && states.state(level[first]) != States::kSet) ++first;
+    s.without_state.insert(s.without_state.end(), level.begin(), level.begin() + first);
+    if (first < level.size()) {
+      s.client = level[first];
+      for (xcb_query_tree_cookie_t cookie : trees) xcb_discard_reply(xcb(d), cookie.sequence);
+      // Of the lists the level came from, only the children up to the client count.
+      size_t before = 0, i = s.trees.size() - level_trees;
+      for (; i < s.trees.size(); ++i) {
+        Search::Tree& t = s.trees[i];
+        if (first < before + t.taken.size()) {
+          t.taken.resize(first - before + 1);
+          t.all = false;
+          ++i;
+          break;
+        }
+        before += t.taken.size();
+      }
+      s.trees.resize(i);
+      break;
+    }
     std::vector<Xid> next;
-    for (xcb_query_tree_cookie_t cookie : trees) {
+    level_trees = 0;
+    for (size_t i = 0; i < trees.size(); ++i) {
       xcb_generic_error_t* error = nullptr;
-      xcb_query_tree_reply_t* r = xcb_query_tree_reply(xcb(d), cookie, &error);
+      xcb_query_tree_reply_t* r = xcb_query_tree_reply(xcb(d), trees[i], &error);
       std::free(error);
-      if (!r) continue;
-      // Top-most first: a frame's client is seldom beneath its decoration.
-      const xcb_window_t* kids = xcb_query_tree_children(r);
-      for (int k = xcb_query_tree_children_length(r) - 1;
-           k >= 0 && looked_at + next.size() < kSearchBudget; --k)
-        next.push_back(kids[k]);
+      if (!r) continue;  // gone: its WM_STATE above was answered so, which the check sees
+      if (looked_at + next.size() < kSearchBudget) {
+        Search::Tree t{level[i], {}, true};
+        each_child_top_most_first(r, [&](xcb_window_t kid) {
+          if (looked_at + next.size() >= kSearchBudget) return false;
+          next.push_back(kid);
+          t.taken.push_back(kid);
+          return true;
+        });
+        t.all = t.taken.size() == static_cast<size_t>(xcb_query_tree_children_length(r));
+        s.trees.push_back(std::move(t));
+        ++level_trees;
+      }
       std::free(r);
     }
-    for (size_t i = 0; i < level.size() && !found; ++i)
-      if (has[i]) found = level[i];
     looked_at += next.size();
     level.swap(next);
   }
-  g_client_of_frame[top] = {found, Clock::now()};
-  return found;
+  return s;
+}
+
+// The questions a remembered search rests on, asked again in a round trip of the
+// caller's (the WM_STATE ones into its batch), and whether this moment's answers are
+// the same. A gone window or any error is a different answer.
+class Check {
+ public:
+  Check(Display* d, Xid top, States* states) : c_(xcb(d)), top_(top) {
+    auto it = g_searched.find(top);
+    if (it == g_searched.end()) return;
+    const Search& s = it->second;
+    serial_ = s.serial;
+    for (Xid w : s.without_state) states->ask(w);
+    // Asked even though known: the manager takes WM_STATE away when the client withdraws
+    // the window, which may stay in the frame a while.
+    if (s.client) states->ask(s.client, true);
+    for (const Search::Tree& t : s.trees)
+      trees_.push_back(xcb_query_tree(c_, static_cast<xcb_window_t>(t.window)));
+  }
+  Check(const Check&) = delete;
+  Check& operator=(const Check&) = delete;
+  ~Check() { drop(); }
+  Xid top() const { return top_; }
+  // The remembered result, when it holds; nullptr when the search is to be made afresh.
+  const Search* holds(States* states) {
+    auto it = g_searched.find(top_);
+    const Search* s =
+        it != g_searched.end() && it->second.serial == serial_ && serial_ ? &it->second : nullptr;
+    if (s && s->trees.size() != trees_.size()) s = nullptr;
+    for (size_t i = 0; s && i < trees_.size(); ++i) {
+      xcb_generic_error_t* error = nullptr;
+      xcb_query_tree_reply_t* r = xcb_query_tree_reply(c_, trees_[i], &error);
+      std::free(error);
+      read_ = i + 1;
+      if (!r || !same_children(s->trees[i], r)) s = nullptr;
+      std::free(r);
+    }
+    drop();
+    for (size_t i = 0; s && i < s->without_state.size(); ++i)
+      if (states->state(s->without_state[i]) != States::kNone) s = nullptr;
+    if (s && s->client && states->state(s->client) != States::kSet) s = nullptr;
+    return s;
+  }
+
+ private:
+  static bool same_children(const Search::Tree& t, xcb_query_tree_reply_t* r) {
+    const size_t n = static_cast<size_t>(xcb_query_tree_children_length(r));
+    if (t.all ? n != t.taken.size() : n < t.taken.size()) return false;
+    size_t j = 0;
+    each_child_top_most_first(r, [&](xcb_window_t kid) {
+      if (j == t.taken.size() || kid != t.taken[j]) return false;
+      ++j;
+      return true;
+    });
+    return j == t.taken.size();
+  }
+  void drop() {
+    for (size_t i = read_; i < trees_.size(); ++i) xcb_discard_reply(c_, trees_[i].sequence);
+    trees_.clear();
+    read_ = 0;
+  }
+  xcb_connection_t* c_;
+  Xid top_;
+  uint64_t serial_ = 0;
+  std::vector<xcb_query_tree_cookie_t> trees_;
+  size_t read_ = 0;
+};
+
+// The managed client inside a root child (0: none): the remembered result when `check`,
+// asked in this round trip, shows it holds; else the remembered one confirmed in a
+// round trip of its own, or the search made afresh.
+Xid client_in(Display* d, Xid top, Check* check, States* check_states) {
+  if (check && check->top() == top) {
+    if (const Search* s = check->holds(check_states)) return s->client;
+  } else if (g_searched.count(top)) {
+    States states(d);
+    Check own(d, top, &states);
+    count_round_trip();
+    if (const Search* s = own.holds(&states)) return s->client;
+  }
+  Search s = search(d, top);
+  const Xid client = s.client;
+  remember(top, std::move(s));
+  return client;
 }
 
 // A window's rectangle on the root: its position and its size asked together.
@@ -171,10 +352,12 @@ bool rect_on_root(Display* d, Xid w, RECT* rect) {
 struct Guess {
   std::vector<Xid> path;       // root's child first, deepest last; empty: nothing to guess
   bool to_the_bottom = false;  // the descent ended at a window with no child under the point
+  bool searched = false;       // no window of the path had WM_STATE: the root child's client
+                               // was looked for
   Xid frame_client = 0;  // the answer was this client of a frame (the pointer on a decoration)
 } g_guess;
 struct Ahead {
-  bool valid = false;
+  bool valid = false;  // the path's answers are still to be read
   int root_x = 0, root_y = 0;
   Xid root_child = 0;
   std::vector<Xid> path;
@@ -182,13 +365,18 @@ struct Ahead {
   xcb_get_geometry_cookie_t deepest_size{};
   xcb_translate_coordinates_cookie_t client_where{};
   xcb_get_geometry_cookie_t client_size{};
-  std::optional<StateQuery> states;  // the path's WM_STATE where not known
   bool to_the_bottom = false;
   Xid frame_client = 0;
+  // The path's WM_STATE where not known, and the questions that confirm the root child's
+  // client: read by the look at the same point whether or not the path holds.
+  std::optional<States> states;
+  std::optional<Check> check;
 } g_ahead;
 
 // Collects (and drops) every reply of a look ahead that is not used.
 void drop_ahead(Display* d) {
+  g_ahead.check.reset();
+  g_ahead.states.reset();
   if (!g_ahead.valid) return;
   xcb_connection_t* c = xcb(d);
   for (auto cookie : g_ahead.pointers) xcb_discard_reply(c, cookie.sequence);
@@ -197,8 +385,6 @@ void drop_ahead(Display* d) {
     xcb_discard_reply(c, g_ahead.client_where.sequence);
     xcb_discard_reply(c, g_ahead.client_size.sequence);
   }
-  if (g_ahead.states) g_ahead.states->collect();
-  g_ahead.states.reset();
   g_ahead.valid = false;
   g_ahead.pointers.clear();
 }
@@ -209,7 +395,7 @@ void drop_ahead(Display* d) {
 // the windows' origins on the root and `deepest_rect`; for a frame's client, its rect.
 template <typename Step>
 bool take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path, RECT* deepest_rect,
-                RECT* client_rect, std::optional<StateQuery>* states) {
+                RECT* client_rect) {
   if (!g_ahead.valid) return false;
   xcb_connection_t* c = xcb(d);
   bool holds = g_ahead.root_x == rx && g_ahead.root_y == ry && g_ahead.root_child == start &&
@@ -250,13 +436,7 @@ bool take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path, 
   }
   g_ahead.valid = false;
   g_ahead.pointers.clear();
-  if (holds) {
-    states->swap(g_ahead.states);
-  } else {
-    path->clear();
-    if (g_ahead.states) g_ahead.states->collect();
-  }
-  g_ahead.states.reset();
+  if (!holds) path->clear();
   return holds;
 }
 
@@ -280,7 +460,10 @@ bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* keys, bool lo
                                     static_cast<xcb_window_t>(root()), 0, 0);
       g_ahead.client_size = xcb_get_geometry(c, static_cast<xcb_drawable_t>(g_guess.frame_client));
     }
-    g_ahead.states.emplace(d, g_guess.path);
+    g_ahead.states.emplace(d);
+    for (Xid w : g_guess.path) g_ahead.states->ask(w);
+    if (g_guess.searched && g_searched.count(g_guess.path[0]))
+      g_ahead.check.emplace(d, g_guess.path[0], &*g_ahead.states);
     g_ahead.valid = true;
   }
   // Asked last, so that every answer above has come when this one has.
@@ -405,12 +588,17 @@ Hit look(Display* d, int rx, int ry, Xid start) {
     Xid w;
     int x, y;  // origin on the root
   };
+  // What the pointer query asked for this very point is this moment's answer, whether
+  // or not the path it guessed still holds.
+  const bool ahead_here =
+      g_ahead.states && g_ahead.root_x == rx && g_ahead.root_y == ry && g_ahead.root_child == start;
   std::vector<Step> path;
   RECT deepest_rect{}, ahead_client{};
   bool to_the_bottom = false;
-  std::optional<StateQuery> states;
-  if (take_ahead(d, rx, ry, start, &path, &deepest_rect, &ahead_client, &states)) {
+  States* states = nullptr;  // the answers to the path's WM_STATE
+  if (take_ahead(d, rx, ry, start, &path, &deepest_rect, &ahead_client)) {
     to_the_bottom = g_guess.to_the_bottom;
+    states = &*g_ahead.states;
   } else {
     Xid w = top;
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
@@ -428,36 +616,55 @@ Hit look(Display* d, int rx, int ry, Xid start) {
       }
       w = child;
     }
-    ahead_client = RECT{};
+    if (!ahead_here) ahead_client = RECT{};
   }
+  Check* check =
+      ahead_here && g_ahead.check && g_ahead.check->top() == top ? &*g_ahead.check : nullptr;
+  States* check_states = check ? &*g_ahead.states : nullptr;
   g_guess.path.clear();
   for (const Step& s : path) g_guess.path.push_back(s.w);
   g_guess.to_the_bottom = to_the_bottom;
+  g_guess.searched = false;
   g_guess.frame_client = 0;
   // The path's WM_STATE and the deepest window's size in one round trip, unless the look
-  // ahead asked them already.
+  // ahead asked them already. When no window of the path is known to carry WM_STATE, the
+  // root child's client may be wanted: the questions confirming what was found of it
+  // before go out in the same round trip.
   const Step& deepest = path.back();
+  std::optional<States> own_states;
+  std::optional<Check> own_check;
   if (!states) {
-    std::vector<Xid> ids;
-    for (const Step& s : path) ids.push_back(s.w);
-    states.emplace(d, ids);
+    own_states.emplace(d);
+    bool known_managed = false;
+    for (const Step& s : path) {
+      own_states->ask(s.w);
+      known_managed = known_managed || g_has_wm_state.count(s.w);
+    }
+    if (!check && !known_managed && g_searched.count(top)) {
+      own_check.emplace(d, top, &*own_states);
+      check = &*own_check;
+      check_states = &*own_states;
+    }
     auto size = xcb_get_geometry(xcb(d), static_cast<xcb_drawable_t>(deepest.w));
     count_round_trip();
     xcb_generic_error_t* error = nullptr;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(xcb(d), size, &error);
     std::free(error);
     if (!g) {
-      states->collect();
       g_guess.path.clear();
       return hit;  // gone
     }
     deepest_rect = RECT{deepest.x, deepest.y, deepest.x + g->width, deepest.y + g->height};
     std::free(g);
+    states = &*own_states;
   }
-  const std::vector<bool>& has = states->collect();
   bool managed = false;
-  for (bool h : has) managed = managed || h;
-  Xid client = managed ? 0 : client_in(d, top);
+  for (const Step& s : path) managed = managed || states->state(s.w) == States::kSet;
+  Xid client = 0;
+  if (!managed) {
+    g_guess.searched = true;
+    client = client_in(d, top, check, check_states);
+  }
   if (managed || !client) {
     // Inside a client (or a window nobody manages): the deepest window is the answer.
     hit.kind = Hit::kClient;

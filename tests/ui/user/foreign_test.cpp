@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 // X after gtest: Xlib's macros clash with gtest's names.
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -160,27 +159,62 @@ TEST(CoreForeign, WindowGoneBetweenWindowFromPointAndGetDC) {
   EXPECT_EQ(GetPixel(nullptr, 0, 0), CLR_INVALID);
 }
 
+// After a first look, a tick costs the pointer query's round trip and the pixel read's
+// whatever lies under the pointer: a managed client, its title bar, or a window that no
+// manager adopted, bare or holding a tree of its own (no client in it).
 TEST(CoreForeign, ATickOverAnotherProgramNeedsFewRoundTrips) {
   POINT off = primary_origin();
   OtherProgram other;
-  Window w = other.make_window(600 + off.x, 300 + off.y, 200, 150);
-  move_pointer(650 + off.x, 340 + off.y);
-  next_tick();
-  tick();  // learns what stays true (WM_STATE, the frame's client)
-  next_tick();
-  unsigned long long before = tinctra::x_round_trips();
-  POINT pt;
-  GetCursorPos(&pt);
-  HWND h = WindowFromPoint(pt);
-  HDC dc = GetDC(h);
-  ScreenToClient(h, &pt);
-  ReleaseDC(h, dc);
-  unsigned long long window_core = tinctra::x_round_trips() - before;
-  EXPECT_EQ(h, tinctra::foreign_window(w));
-  // The pointer query asks again about the path of the tick before, in the same round
-  // trip; the pixel read adds one more: two in all.
-  EXPECT_LE(window_core, 1u);
-  RecordProperty("window_core_round_trips", static_cast<int>(window_core));
+  Display* od = other.dpy();
+  Window managed = other.make_window(600 + off.x, 300 + off.y, 200, 150);
+  Window bare = other.make_unmanaged_window(900 + off.x, 300 + off.y, 200, 150);
+  Window tree = other.make_unmanaged_window(1200 + off.x, 300 + off.y, 200, 150);
+  for (int i = 0; i < 4; ++i) {  // two levels below it, away from the pointer
+    Window kid = XCreateSimpleWindow(od, tree, 100 + 20 * i, 100, 10, 10, 0, 0, 0);
+    XCreateSimpleWindow(od, kid, 0, 0, 5, 5, 0, 0, 0);
+    XMapSubwindows(od, kid);
+  }
+  XMapSubwindows(od, tree);
+  XSync(od, False);
+  int title_x = 0, title_y = 0;
+  Window unused;
+  ASSERT_TRUE(XTranslateCoordinates(od, managed, DefaultRootWindow(od), 50, -5, &title_x, &title_y,
+                                    &unused));
+  const struct {
+    const char* what;
+    const char* name;  // of the figure recorded
+    long x, y;
+    Window expected;
+  } cases[] = {
+      {"a managed client", "managed", 650 + off.x, 340 + off.y, managed},
+      {"its title bar", "title_bar", title_x, title_y, managed},
+      {"an unmanaged window", "unmanaged", 950 + off.x, 340 + off.y, bare},
+      {"an unmanaged window holding a tree", "unmanaged_tree", 1250 + off.x, 340 + off.y, tree},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    move_pointer(static_cast<int>(c.x), static_cast<int>(c.y));
+    next_tick();
+    tick();  // learns what stays true (WM_STATE, what the root child holds)
+    for (int i = 0; i < 3; ++i) {
+      next_tick();
+      unsigned long long before = tinctra::x_round_trips();
+      POINT pt;
+      GetCursorPos(&pt);
+      HWND h = WindowFromPoint(pt);
+      HDC dc = GetDC(h);
+      ScreenToClient(h, &pt);
+      ReleaseDC(h, dc);
+      unsigned long long window_core = tinctra::x_round_trips() - before;
+      EXPECT_EQ(h, tinctra::foreign_window(c.expected));
+      // The pointer query asks again about the path of the tick before, and about what
+      // its root child holds, in the same round trip; the pixel read adds one more.
+      EXPECT_LE(window_core, 1u);
+      if (i == 0)
+        RecordProperty(std::string("window_core_round_trips_") + c.name,
+                       static_cast<int>(window_core));
+    }
+  }
 }
 
 // What one message's handling learnt of another program's window serves the rest of
@@ -388,45 +422,80 @@ TEST(CoreForeign, ATickOverAWideOrDeepTreeStaysWithinAFewRoundTrips) {
   }
 }
 
-// A window seen before the manager has adopted it (no WM_STATE yet on its client) is
-// recognised once it has been: its frame's decoration then counts as the client's
-// title bar. Here the other program plays its own manager: a frame with a title strip
-// and a client, whose WM_STATE comes after the first look.
-TEST(CoreForeign, AWindowSeenBeforeTheManagerAdoptedItIsRecognisedAfter) {
+// Which client a root child holds, or that it holds none, is the server's answer of
+// the moment at every tick, though what was found of it before saves round trips: a
+// window in it that gains WM_STATE (the manager adopting a window it has framed) or
+// loses it, a client that arrives in it or leaves it, deep or shallow, shows at the very
+// next reading. Here the other program plays its own manager: a frame with a title
+// strip and a box, the pointer on the strip.
+TEST(CoreForeign, WhatARootChildHoldsIsAskedAgainAtEveryTick) {
   POINT off = primary_origin();
   OtherProgram other;
   Display* od = other.dpy();
   // Window ids of its own: the server gives a new connection the ids of one that has
   // closed, and what we learnt of the earlier tests' windows is not this test's point.
   for (int i = 0; i < 64; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
+  const int fx = 900 + off.x, fy = 500 + off.y;
   XSetWindowAttributes a{};
   a.override_redirect = True;
   a.background_pixel = 0x202020;
-  Window frame = XCreateWindow(od, DefaultRootWindow(od), 900 + off.x, 500 + off.y, 200, 150, 0,
-                               CopyFromParent, InputOutput, CopyFromParent,
-                               CWOverrideRedirect | CWBackPixel, &a);
+  Window frame = XCreateWindow(od, DefaultRootWindow(od), fx, fy, 200, 150, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
   Window strip = XCreateSimpleWindow(od, frame, 0, 0, 200, 20, 0, 0, 0x404040);
-  Window client = XCreateSimpleWindow(od, frame, 0, 20, 200, 130, 0, 0, 0x336699);
+  Window box = XCreateSimpleWindow(od, frame, 0, 20, 200, 130, 0, 0, 0x336699);
+  Window inner = XCreateSimpleWindow(od, box, 0, 0, 200, 130, 0, 0, 0x993366);
+  Window outside = XCreateSimpleWindow(od, DefaultRootWindow(od), 0, 0, 200, 130, 0, 0, 0x669933);
   XMapSubwindows(od, frame);
   XMapRaised(od, frame);
-  XSync(od, False);
-  move_pointer(950 + off.x, 510 + off.y);  // on the strip
-  next_tick();
-  HWND before = tick().hwnd;
-  EXPECT_NE(before, tinctra::foreign_window(client));  // nothing says it is a client yet
-
   Atom wm_state = XInternAtom(od, "WM_STATE", False);
-  long state[2] = {1 /* NormalState */, 0};
-  XChangeProperty(od, client, wm_state, wm_state, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(state), 2);
+  auto set_state = [&](Window w) {
+    long state[2] = {1 /* NormalState */, 0};
+    XChangeProperty(od, w, wm_state, wm_state, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state), 2);
+  };
+  set_state(outside);  // a client elsewhere, unmapped, to be moved in
   XSync(od, False);
-  usleep(700 * 1000);
-  next_tick();
-  Tick title = tick();
-  EXPECT_EQ(title.hwnd, tinctra::foreign_window(client));
-  EXPECT_EQ(title.client.y, -10);
-  EXPECT_EQ(title.colour, CLR_INVALID);
-  (void)strip;
+  move_pointer(fx + 50, fy + 10);
+
+  // The answer on the strip: the strip itself while nothing in the frame is a client,
+  // else that client, the point 10 pixels above its client area, no colour.
+  const COLORREF kStrip = RGB(0x40, 0x40, 0x40);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Window* client;  // nullptr: none
+  } cases[] = {
+      {"nothing in the frame is a client", [] {}, nullptr},
+      {"the same again", [] {}, nullptr},
+      {"the box gains WM_STATE", [&] { set_state(box); }, &box},
+      {"the same again", [] {}, &box},
+      {"the box loses it", [&] { XDeleteProperty(od, box, wm_state); }, nullptr},
+      {"the window in the box gains it", [&] { set_state(inner); }, &inner},
+      {"that window destroyed", [&] { XDestroyWindow(od, inner); }, nullptr},
+      {"a client moved into the box", [&] { XReparentWindow(od, outside, box, 0, 0); }, &outside},
+      {"the same again", [] {}, &outside},
+      {"that client moved out again",
+       [&] { XReparentWindow(od, outside, DefaultRootWindow(od), 0, 0); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    XSync(od, False);
+    next_tick();
+    Tick t = tick();
+    if (c.client) {
+      EXPECT_EQ(t.hwnd, tinctra::foreign_window(*c.client));
+      EXPECT_EQ(t.client.x, 50);
+      EXPECT_EQ(t.client.y, -10);
+      EXPECT_EQ(t.colour, CLR_INVALID);
+    } else {
+      EXPECT_EQ(t.hwnd, tinctra::foreign_window(strip));
+      EXPECT_EQ(t.client.x, 50);
+      EXPECT_EQ(t.client.y, 10);
+      EXPECT_EQ(t.colour, kStrip);
+    }
+  }
+  XDestroyWindow(od, outside);
   XDestroyWindow(od, frame);
   XSync(od, False);
 }
