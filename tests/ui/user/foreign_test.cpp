@@ -404,6 +404,14 @@ TEST(CoreForeign, ATickOverAWideOrDeepTreeStaysWithinAFewRoundTrips) {
     RecordProperty(std::string("round_trips_") + std::to_string(c.children) + "_" +
                        std::to_string(c.depth) + (c.managed ? "_managed" : ""),
                    static_cast<int>(first));
+    // The next tick asks again, in the pointer query's round trip, whatever the first
+    // found (the path, and for an unmanaged window that it holds no client within
+    // reach): it and the pixel read make two.
+    next_tick();
+    before = tinctra::x_round_trips();
+    Tick again = tick();
+    EXPECT_EQ(again.colour, RGB(0x33, 0x66, 0x99));
+    EXPECT_LE(tinctra::x_round_trips() - before, 2u);
     if (c.managed) {
       move_pointer(x + 101, y - 5);  // the title bar
       next_tick();
