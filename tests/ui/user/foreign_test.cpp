@@ -461,7 +461,9 @@ TEST(CoreForeign, WhatARootChildHoldsIsAskedAgainAtEveryTick) {
     XChangeProperty(od, w, wm_state, wm_state, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(state), 2);
   };
-  set_state(outside);  // a client elsewhere, unmapped, to be moved in
+  Window second = XCreateSimpleWindow(od, DefaultRootWindow(od), 0, 0, 200, 130, 0, 0, 0x996633);
+  set_state(outside);  // clients elsewhere, unmapped, to be moved in
+  set_state(second);
   XSync(od, False);
   move_pointer(fx + 50, fy + 10);
 
@@ -482,8 +484,15 @@ TEST(CoreForeign, WhatARootChildHoldsIsAskedAgainAtEveryTick) {
       {"that window destroyed", [&] { XDestroyWindow(od, inner); }, nullptr},
       {"a client moved into the box", [&] { XReparentWindow(od, outside, box, 0, 0); }, &outside},
       {"the same again", [] {}, &outside},
-      {"that client moved out again",
-       [&] { XReparentWindow(od, outside, DefaultRootWindow(od), 0, 0); }, nullptr},
+      // Two clients in one frame, as a manager showing them as tabs holds them: the
+      // top-most is the one.
+      {"a second client moved in above it", [&] { XReparentWindow(od, second, box, 0, 0); },
+       &second},
+      {"the first raised above the second", [&] { XRaiseWindow(od, outside); }, &outside},
+      {"the first moved out", [&] { XReparentWindow(od, outside, DefaultRootWindow(od), 0, 0); },
+       &second},
+      {"the second moved out too",
+       [&] { XReparentWindow(od, second, DefaultRootWindow(od), 0, 0); }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -504,6 +513,7 @@ TEST(CoreForeign, WhatARootChildHoldsIsAskedAgainAtEveryTick) {
     }
   }
   XDestroyWindow(od, outside);
+  XDestroyWindow(od, second);
   XDestroyWindow(od, frame);
   XSync(od, False);
 }
