@@ -43,11 +43,19 @@ void drain_x() {
   if (x11::events_pending()) x11::dispatch_events(event_sink());
 }
 
-bool take(MSG* msg, const MessageFilter& filter, bool remove) {
+// `waits`: the caller sleeps in wait_for_input when nothing is found, which reads the
+// connection when it is readable. PeekMessage does not wait, so it asks the socket itself
+// before it answers that nothing has come.
+bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
   drain_x();
   caret_blink(now_ms());
   reroute_queued_mouse();
-  if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;
+  if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) {
+    if (waits || !x11::poll_connection()) return false;
+    drain_x();
+    reroute_queued_mouse();
+    if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;
+  }
   if (remove) {
     forget_message_cache();
     if (msg->message == WM_TIMER || msg->message == WM_PAINT || msg->message == WM_QUIT ||
@@ -91,6 +99,7 @@ void wait_with_sources(int fd, int64_t timeout) {
   }
   int n = poll(fds.data(), fds.size(),
                timeout < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
+  if (n > 0 && fd >= 0 && fds[0].revents) x11::read_ready();
   // A callback may remove any source: look each up again before calling it, and call a
   // copy, which outlives the map's entry.
   for (size_t i = 0; n > 0 && i < polled.size(); ++i) {
@@ -130,8 +139,10 @@ void wait_for_input() {
     return;
   }
   pollfd p{fd, POLLIN, 0};
-  poll(&p, fd >= 0 ? 1 : 0,
-       timeout < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout, 1 << 30)));
+  if (poll(&p, fd >= 0 ? 1 : 0,
+           timeout < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeout, 1 << 30))) > 0 &&
+      p.revents)
+    x11::read_ready();
 }
 
 }  // namespace
@@ -191,20 +202,20 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
   if (hwnd && !user::window(hwnd)) return -1;
   user::MessageFilter f = user::make_filter(hwnd, filterMin, filterMax);
-  while (!user::take(msg, f, true)) user::wait_for_input();
+  while (!user::take(msg, f, true, true)) user::wait_for_input();
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
   if (!msg) return FALSE;
   user::MessageFilter f = user::make_filter(hwnd, filterMin, filterMax);
-  return user::take(msg, f, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+  return user::take(msg, f, (removeMsg & PM_REMOVE) != 0, false) ? TRUE : FALSE;
 }
 
 BOOL WaitMessage() {
   MSG m;
   user::MessageFilter f;
-  while (!user::take(&m, f, false)) user::wait_for_input();
+  while (!user::take(&m, f, false, true)) user::wait_for_input();
   return TRUE;
 }
 

@@ -120,9 +120,15 @@ std::string accessibility_bus_address();
 uint64_t round_trips();
 
 // ---------------------------------------------------------------- events
-// Events queued or readable, without blocking: moves what the connection holds into the
-// queue, reading the socket (a read that fails when nothing has come).
+// Events at hand: queued, or read from the socket already (while waiting for a reply).
+// Makes no system call.
 bool events_pending();
+// The connection's socket showed readable in the pump's poll(): reads it once. True when
+// events are at hand.
+bool read_ready();
+// For a caller that does not wait: events_pending, else whether the socket is readable
+// now (a poll() that does not wait), reading it once if so.
+bool poll_connection();
 void dispatch_events(EventSink& sink);  // handles what is queued, reporting it to `sink`
 // Sends what is buffered for the server, without reading anything from it.
 void flush();

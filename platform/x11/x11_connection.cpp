@@ -73,7 +73,10 @@ ErrorTrap::ErrorTrap() : outer_(g_trap) {
 ErrorTrap::~ErrorTrap() { g_trap = outer_; }
 
 bool ErrorTrap::ok() {
-  if (g_display) XSync(g_display, False);
+  if (g_display) {
+    XSync(g_display, False);
+    take_read_events(g_display);  // the errors read on the way to the sync's reply
+  }
   return error_ == 0;
 }
 

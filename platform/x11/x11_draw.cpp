@@ -312,31 +312,78 @@ COLORREF colormap_color(State* s, unsigned long drawable, unsigned long pixel) {
   std::free(r);
   return colour;
 }
+
+// The masks of a visual, from the connection's setup; null for none (a pixmap's image).
+const xcb_visualtype_t* visual_of(const xcb_setup_t* setup, xcb_visualid_t id) {
+  if (!id) return nullptr;
+  for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens))
+    for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
+         xcb_depth_next(&depths))
+      for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+        if (v.data->visual_id == id) return v.data;
+  return nullptr;
+}
+
+// The one pixel of a 1 x 1 Z-format image of `depth`, laid out as the setup says; false
+// when the image is not what that layout needs.
+bool pixel_of(const xcb_setup_t* setup, uint8_t depth, const uint8_t* data, int length,
+              unsigned long* pixel) {
+  int bpp = 0;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) bpp = f.data->bits_per_pixel;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  const int bytes = bpp < 8 ? 1 : bpp / 8;
+  if (length < bytes) return false;
+  const bool lsb_first = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  unsigned long v = 0;
+  if (bpp == 1) {
+    v = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST ? data[0] & 1 : data[0] >> 7;
+  } else if (bpp == 4) {
+    v = lsb_first ? data[0] & 0x0f : data[0] >> 4;
+  } else {
+    for (int i = 0; i < bytes; ++i)
+      v |= static_cast<unsigned long>(data[lsb_first ? i : bytes - 1 - i]) << (8 * i);
+  }
+  if (depth < 32) v &= (1ul << depth) - 1;
+  *pixel = v;
+  return true;
+}
+
 }  // namespace
 
-// One GetImage request: the reply carries the drawable's own visual, whose masks Xlib
-// puts into the image, so a depth-32 or other non-default window converts correctly.
-// A failed request comes back as an error reply and XGetImage returns null; the trap
-// keeps the error from reaching Xlib's default handler, and no sync is needed since the
-// error has arrived by the time XGetImage returns.
+// One GetImage request, through XCB: a failed one (a window gone, a point off the
+// screen) comes back as an error in place of the reply, with no handler involved, and
+// the wait for the reply reads the socket only when it is readable. The reply carries
+// the drawable's own visual, so a depth-32 or other non-default window converts by its
+// own masks.
 COLORREF read_pixel(unsigned long drawable, int x, int y) {
   State* s = state();
   if (!s || !drawable) return CLR_INVALID;
   x11::frame::flush_all();  // what is held for our windows shows in the read
-  XImage* image;
-  {
-    x11::ErrorTrap trap;
-    image = XGetImage(s->dpy, drawable, x, y, 1, 1, AllPlanes, ZPixmap);
-  }
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
+                              static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_image_reply_t* image = xcb_get_image_reply(c, cookie, &error);
+  std::free(error);
+  x11::xlib_takes_back(s->dpy);
   if (!image) return CLR_INVALID;
-  unsigned long pixel = XGetPixel(image, 0, 0);
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  unsigned long pixel = 0;
+  const bool ok = pixel_of(setup, image->depth, xcb_get_image_data(image),
+                           xcb_get_image_data_length(image), &pixel);
   gdi::PixelFormat f;
-  f.red_mask = image->red_mask;
-  f.green_mask = image->green_mask;
-  f.blue_mask = image->blue_mask;
-  XDestroyImage(image);
+  if (const xcb_visualtype_t* v = visual_of(setup, image->visual)) {
+    f.red_mask = v->red_mask;
+    f.green_mask = v->green_mask;
+    f.blue_mask = v->blue_mask;
+  }
+  std::free(image);
+  if (!ok) return CLR_INVALID;
   if (f.valid()) return gdi::color_from_pixel(pixel, f);
-  return colormap_color(s, drawable, pixel);
+  COLORREF colour = colormap_color(s, drawable, pixel);
+  x11::xlib_takes_back(s->dpy);
+  return colour;
 }
 
 // The window core keeps the monitor list, refreshed when RandR reports a change, so a

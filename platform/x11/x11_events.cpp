@@ -132,7 +132,8 @@ void on_key(XEvent& e, EventSink& to) {
   XKeyEvent& k = e.xkey;
   note_event_time(k.time);
   bool down = e.type == KeyPress;
-  if (!down && XEventsQueued(d, QueuedAfterReading) > 0) {
+  if (!down) take_read_events(d);
+  if (!down && XEventsQueued(d, QueuedAlready) > 0) {
     // X reports auto-repeat as release + press at the same time; Windows as presses
     // with the previous-state bit set.
     XEvent next;
@@ -345,7 +346,24 @@ bool is_unasked_keycode_zero(const XEvent& e) {
 
 bool events_pending() {
   Display* d = display();
-  return d && XPending(d) > 0;
+  if (!d) return false;
+  take_read_events(d);
+  return XEventsQueued(d, QueuedAlready) > 0;
+}
+
+bool read_ready() {
+  Display* d = display();
+  if (!d) return false;
+  read_connection(d);
+  return XEventsQueued(d, QueuedAlready) > 0;
+}
+
+bool poll_connection() {
+  Display* d = display();
+  if (!d) return false;
+  take_read_events(d);
+  if (XEventsQueued(d, QueuedAlready) > 0) return true;
+  return wait_readable(d, 0) && XEventsQueued(d, QueuedAlready) > 0;
 }
 
 // Events handled in one turn of the pump at most: a flood from another client (the
@@ -359,8 +377,9 @@ void dispatch_events(EventSink& sink) {
   int handled = 0;
   bool answered = false;  // selection requests answered in this batch
   bool drained = true;
-  // What is queued now: the pump reads the connection again before the next message,
-  // not after each event, where a read would mostly find nothing.
+  // What is queued now: the pump reads the connection again when it is readable, not
+  // after each event, where a read would mostly find nothing.
+  take_read_events(d);
   while (XEventsQueued(d, QueuedAlready) > 0) {
     if (handled++ == kMaxEventsPerTurn) {
       drained = false;  // the rest next turn

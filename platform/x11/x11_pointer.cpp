@@ -327,6 +327,24 @@ Xid client_in(Display* d, Xid top, Check* check, States* check_states) {
   return client;
 }
 
+// TranslateCoordinates from the root through XCB, whose wait for the reply reads the
+// socket only when it is readable; false when `to` is gone.
+bool translate(Display* d, Xid to, int rx, int ry, int* x, int* y, Window* child) {
+  xcb_connection_t* c = xcb(d);
+  auto cookie =
+      xcb_translate_coordinates(c, static_cast<xcb_window_t>(root()), static_cast<xcb_window_t>(to),
+                                static_cast<int16_t>(rx), static_cast<int16_t>(ry));
+  xcb_generic_error_t* error = nullptr;
+  xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(c, cookie, &error);
+  std::free(error);
+  if (!r) return false;
+  *x = r->dst_x;
+  *y = r->dst_y;
+  *child = r->child;
+  std::free(r);
+  return true;
+}
+
 // A window's rectangle on the root: its position and its size asked together.
 bool rect_on_root(Display* d, Xid w, RECT* rect) {
   xcb_connection_t* c = xcb(d);
@@ -472,6 +490,7 @@ bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* keys, bool lo
   xcb_generic_error_t* error = nullptr;
   xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, at_root, &error);
   std::free(error);
+  xlib_takes_back(d);
   if (!r || !r->same_screen) {
     std::free(r);
     drop_ahead(d);
@@ -498,9 +517,19 @@ bool grab_pointer(Xid w, unsigned long cursor) {
   Display* d = display();
   if (!d) return false;
   count_round_trip();
-  int r = XGrabPointer(d, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                       GrabModeAsync, GrabModeAsync, None, cursor, CurrentTime);
-  return r == GrabSuccess;
+  xcb_connection_t* c = xcb(d);
+  auto cookie = xcb_grab_pointer(
+      c, 0, static_cast<xcb_window_t>(w),
+      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, static_cast<xcb_cursor_t>(cursor),
+      XCB_CURRENT_TIME);
+  xcb_generic_error_t* error = nullptr;
+  xcb_grab_pointer_reply_t* r = xcb_grab_pointer_reply(c, cookie, &error);
+  std::free(error);
+  xlib_takes_back(d);
+  const bool grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(r);
+  return grabbed;
 }
 
 void ungrab_pointer() {
@@ -555,7 +584,10 @@ unsigned double_click_time() { return 500; }
 
 bool foreign_rect(Xid w, RECT* rect) {
   Display* d = display();
-  return d && w && rect_on_root(d, w, rect);
+  if (!d || !w) return false;
+  bool ok = rect_on_root(d, w, rect);
+  xlib_takes_back(d);
+  return ok;
 }
 
 namespace {
@@ -567,7 +599,7 @@ Hit look(Display* d, int rx, int ry, Xid start) {
   Window child;
   if (!top) {
     count_round_trip();
-    if (!XTranslateCoordinates(d, r, r, rx, ry, &lx, &ly, &child)) return hit;
+    if (!translate(d, r, rx, ry, &lx, &ly, &child)) return hit;
     top = child ? child : r;
   }
   if (top == r) {
@@ -603,7 +635,7 @@ Hit look(Display* d, int rx, int ry, Xid start) {
     Xid w = top;
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
       count_round_trip();
-      if (!XTranslateCoordinates(d, r, w, rx, ry, &lx, &ly, &child)) return hit;  // gone
+      if (!translate(d, w, rx, ry, &lx, &ly, &child)) return hit;  // gone
       path.push_back({w, rx - lx, ry - ly});
       if (!child) {
         to_the_bottom = true;
@@ -692,6 +724,7 @@ Hit window_at(int rx, int ry, Xid start) {
   Hit hit = look(d, rx, ry, start);
   drop_ahead(d);
   if (hit.kind != Hit::kClient && hit.kind != Hit::kFrame) g_guess = Guess{};
+  xlib_takes_back(d);
   return hit;
 }
 

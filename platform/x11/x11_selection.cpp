@@ -4,7 +4,6 @@
 // selection owner is a hidden input-only window of ours. Requests come from any
 // client: what they name is checked, and answering one costs a bounded amount of work.
 #include <X11/Xatom.h>
-#include <poll.h>
 
 #include <string>
 #include <vector>
@@ -71,14 +70,14 @@ bool convert(Display* d, Atom selection, Atom target, std::string* out, int time
   Window w = owner_window();
   const Atom prop = atoms().tinctra_selection;
   XConvertSelection(d, selection, target, prop, w, last_event_time());
-  XFlush(d);
+  send_buffered(d);
   NotifyWait wait{w};
   XEvent ev;
   for (int waited = 0;; waited += 10) {
+    take_read_events(d);
     if (XCheckIfEvent(d, &ev, is_notify, reinterpret_cast<XPointer>(&wait))) break;
     if (waited >= timeout_ms) return false;
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    poll(&p, 1, 10);
+    wait_readable(d, 10);
   }
   if (ev.xselection.property == None) return false;
   Property p;

@@ -79,7 +79,7 @@ void startup_after_map() {
     first = false;
   }
   XDestroyWindow(d, messenger);
-  XFlush(d);
+  send_buffered(d);
   g_id.clear();
   g_managed.clear();
 }

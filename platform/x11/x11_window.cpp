@@ -3,7 +3,6 @@
 // and the requests to the manager (activate, iconify, frame extents, keyboard move).
 // The backend's map of our windows lives here, and the time of the latest event.
 #include <X11/Xatom.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <unordered_map>
@@ -273,7 +272,7 @@ void set_icons(Xid w, const std::vector<uint32_t>& icon) {
   std::vector<unsigned long> longs(icon.begin(), icon.end());  // Xlib's format 32 is long
   XChangeProperty(d, w, atoms().net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(longs.data()), static_cast<int>(longs.size()));
-  XFlush(d);
+  send_buffered(d);
 }
 
 void set_transient_for(Xid w, Xid owner) {
@@ -312,14 +311,14 @@ bool frame_extents(Xid w, RECT* ext) {
   if (!d || !has_window_manager()) return false;
   if (read_frame_extents(w, ext)) return true;
   send_to_root(d, w, atoms().net_request_frame_extents, 0, 0, 0, 0, 0);
-  XFlush(d);
+  send_buffered(d);
   PropertyWait wait{w, atoms().net_frame_extents};
   XEvent ev;
   for (int waited = 0; waited < 500; waited += 10) {
+    take_read_events(d);
     if (XCheckIfEvent(d, &ev, is_property_change, reinterpret_cast<XPointer>(&wait)))
       return read_frame_extents(w, ext);
-    pollfd p{ConnectionNumber(d), POLLIN, 0};
-    poll(&p, 1, 10);
+    wait_readable(d, 10);
   }
   return false;
 }
@@ -336,7 +335,7 @@ void activate(Xid w, unsigned long time) {
   } else {
     XSetInputFocus(d, w, RevertToParent, CurrentTime);
   }
-  XFlush(d);
+  send_buffered(d);
 }
 
 // Errors for a window that is not viewable yet arrive later and are ignored.
@@ -360,7 +359,7 @@ bool start_keyboard_move(Xid w) {
   XUngrabPointer(d, CurrentTime);
   send_to_root(d, w, atoms().net_wm_moveresize, 0, 0, 10 /* _NET_WM_MOVERESIZE_MOVE_KEYBOARD */, 0,
                1);
-  XFlush(d);
+  send_buffered(d);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/api/extensions.h"
+#include "platform/x11/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "support/screen.h"
 
@@ -98,7 +99,7 @@ void settle(bool pointer) {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
-  } while (XPending(x11::display()) > 0);
+  } while (x11::events_pending());
 }
 
 void register_classes() {

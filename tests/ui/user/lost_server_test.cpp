@@ -6,6 +6,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/process.h"
 #include "support/xserver.h"
@@ -16,7 +17,12 @@ using namespace std::chrono_literals;
 
 const char* g_victim = nullptr;
 
-TEST(CoreLostServer, ProgramEndsWithOneLineAndNonZeroStatus) {
+// The program asleep in poll() most of the time, or writing to the server nearly all the
+// time (a write to a closed connection must not kill it with SIGPIPE before it can say
+// what happened).
+class CoreLostServer : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CoreLostServer, ProgramEndsWithOneLineAndNonZeroStatus) {
   ASSERT_NE(g_victim, nullptr);
   support::XServer::Options options;
   options.screen = "640x480x24";
@@ -26,7 +32,9 @@ TEST(CoreLostServer, ProgramEndsWithOneLineAndNonZeroStatus) {
   support::Process::Options how;
   how.env = {"DISPLAY=" + server.display()};
   how.out = support::Process::Stdout::kPipe;
-  support::Process victim({g_victim}, how);
+  std::vector<std::string> command{g_victim};
+  if (*GetParam()) command.push_back(GetParam());
+  support::Process victim(command, how);
   EXPECT_EQ(victim.ReadLine(60s), std::optional<std::string>("ready"));
   std::this_thread::sleep_for(200ms);
 
@@ -37,6 +45,8 @@ TEST(CoreLostServer, ProgramEndsWithOneLineAndNonZeroStatus) {
   EXPECT_NE(WEXITSTATUS(*status), 0);
   EXPECT_EQ(victim.Stderr(), "tinctra: lost the connection to the X server; exiting\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Victims, CoreLostServer, ::testing::Values("", "--writes"));
 
 }  // namespace
 

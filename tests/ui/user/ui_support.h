@@ -15,6 +15,7 @@
 
 #include "platform/api/extensions.h"
 #include "platform/api/windows.h"
+#include "platform/x11/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "support/screen.h"
 
@@ -125,7 +126,7 @@ inline void settle(HWND dialog) {
   do {
     XSync(x11::display(), False);
     pump_once(dialog);
-  } while (XPending(x11::display()) > 0);
+  } while (x11::events_pending());
 }
 
 inline POINT on_screen(HWND hwnd, int x, int y) {
