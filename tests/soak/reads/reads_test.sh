@@ -27,8 +27,11 @@ cat "$out/calls"
 echo "$line"
 [ "$status" -eq 0 ] || { echo "FAIL: the probe did not give its readings"; exit 1; }
 kill -0 "$pid" 2>/dev/null || { echo "FAIL: Tinctra ended during the probe"; exit 1; }
-# strace -c: a row with an errors column has six fields.
-failed=$(awk '$1 ~ /^[0-9.]+$/ && $NF != "total" && NF == 6 {print $NF "=" $5}' "$out/calls")
+# strace -c: a row with an errors column has six fields. One read is not ours to time:
+# a reply that reaches us in two pieces (the server wrote it in two) is completed by
+# XCB with recv(), which finds the second piece not there yet now and then and waits
+# for it; the connection's reads proper are recvmsg().
+failed=$(awk '$1 ~ /^[0-9.]+$/ && $NF != "total" && $NF != "recvfrom" && NF == 6 {print $NF "=" $5}' "$out/calls")
 if [ -n "$failed" ]; then
   echo "FAIL: system calls failed during the probe: $failed"
   exit 1
