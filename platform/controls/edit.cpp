@@ -126,10 +126,13 @@ size_t hit(HDC dc, EditState* s, int x, const RECT& area) {
 
 // Scrolls so that the caret is inside the text area.
 void keep_caret_visible(HWND hwnd, EditState* s) {
-  MeasureDC m(hwnd, s->font);
-  RECT area = text_area(hwnd);
   size_t caret = s->model.caret();
   if (caret < s->first_visible) s->first_visible = caret;
+  // The view at the start with the caret there (a text the program set): nothing to
+  // measure.
+  if (s->first_visible == 0 && caret == 0) return;
+  MeasureDC m(hwnd, s->font);
+  RECT area = text_area(hwnd);
   while (s->first_visible < caret && x_of(m.get(), s, caret, area) > area.right)
     s->first_visible = s->model.next_boundary(s->first_visible);
   // Show as much as fits when text was deleted at the end.

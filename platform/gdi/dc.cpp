@@ -27,6 +27,7 @@ HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
     d.dy = static_cast<int>(client_on_screen.top);
   }
   d.frame = paint && own && drawable;
+  d.drawings_before = x11::draw::drawings();
   if (d.frame) x11::draw::begin_frame(drawable, clip);
   d.brush = static_cast<HBRUSH>(stock_object(WHITE_BRUSH));
   d.pen = static_cast<HPEN>(stock_object(BLACK_PEN));
@@ -43,9 +44,16 @@ void destroy_window_dc(HDC dc) {
   if (Dc* d = find_dc(dc)) {
     const bool frame = d->frame;
     const unsigned long drawable = d->drawable;
+    const unsigned long drawings_before = d->drawings_before;
     erase(dc);
-    if (frame) x11::draw::end_frame(drawable);
-    x11::draw::flush();  // what was drawn through it shows now, as on Windows
+    if (frame) {
+      // A paint's requests go out with the rest of the pass: the pump sends what is
+      // buffered before it sleeps, so a tick that repaints several controls writes to
+      // the server once.
+      x11::draw::end_frame(drawable);
+    } else if (x11::draw::drawings() != drawings_before) {
+      x11::draw::flush();  // what was drawn through it shows now, as on Windows
+    }
   }
 }
 

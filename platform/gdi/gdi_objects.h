@@ -20,6 +20,7 @@ struct Dc {
   unsigned long drawable = 0;
   bool own = false;
   bool frame = false;       // a paint DC of ours: its drawing is held until it is released
+  unsigned long drawings_before = 0;  // x11::draw::drawings() when it was made
   RECT clip{};              // client coordinates
   RECT client_on_screen{};  // root coordinates of the client area
   int dx = 0, dy = 0;       // drawable coordinates of the client origin

@@ -77,14 +77,26 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   if (!d || !rect || !gdi::font_of(*d, &f)) return 0;
   std::string s(text ? text : "", static_cast<size_t>(gdi::length_of(text, count)));
   const int box_width = static_cast<int>(rect->right - rect->left);
-  auto measure = [&](const std::string& t) { return gdi::width(f, t); };
-  std::vector<gdi::TextLine> lines = gdi::layout_text(s, format, box_width, measure);
+  // One line as it stands (a control's text, drawn ten times a second) needs no layout.
+  std::vector<gdi::TextLine> laid_out;
+  gdi::TextLine single;
+  const gdi::TextLine* lines = &single;
+  size_t line_count = 1;
+  if ((format & DT_SINGLELINE) && (format & DT_NOPREFIX)) {
+    single.width = gdi::width(f, s);
+    single.text = std::move(s);
+  } else {
+    auto measure = [&](const std::string& t) { return gdi::width(f, t); };
+    laid_out = gdi::layout_text(s, format, box_width, measure);
+    lines = laid_out.data();
+    line_count = laid_out.size();
+  }
   const int line_height = f.height();
-  const int total = line_height * static_cast<int>(lines.size());
+  const int total = line_height * static_cast<int>(line_count);
 
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const gdi::TextLine& l : lines) widest = std::max(widest, l.width);
+    for (size_t i = 0; i < line_count; ++i) widest = std::max(widest, lines[i].width);
     rect->right = rect->left + widest;
     rect->bottom = rect->top + total;
     return total;
@@ -99,7 +111,8 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   }
   RECT clip = (format & DT_NOCLIP) ? d->clip : gdi::intersect(d->clip, *rect);
   const int underline_y = f.m.ascent + (f.m.descent >= 2 ? 1 : 0);
-  for (const gdi::TextLine& l : lines) {
+  for (size_t i = 0; i < line_count; ++i) {
+    const gdi::TextLine& l = lines[i];
     long x = rect->left;
     if (format & DT_CENTER)
       x = rect->left + (box_width - l.width) / 2;

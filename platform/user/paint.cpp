@@ -5,8 +5,8 @@
 #include "platform/user/paint.h"
 
 #include "platform/gdi/dc_internal.h"
-#include "platform/user/caret.h"
 #include "platform/model/coords.h"
+#include "platform/user/caret.h"
 #include "platform/user/event_handlers.h"
 #include "platform/user/native.h"
 #include "platform/user/window.h"
@@ -15,6 +15,11 @@ namespace user {
 
 namespace {
 
+// False once a search of the windows found none needing paint, until a window is
+// invalidated or a window's visibility changes: the queue asks for a WM_PAINT every
+// time it looks for a message, and most of the time none is needed.
+bool g_may_need_paint = true;
+
 void invalidate(Window* w, const RECT* rect, bool erase) {
   RECT client{0, 0, w->width(), w->height()};
   RECT r = rect ? intersect(*rect, client) : client;
@@ -22,19 +27,24 @@ void invalidate(Window* w, const RECT* rect, bool erase) {
   w->update = w->needs_paint ? unite(w->update, r) : r;
   w->needs_paint = true;
   w->erase = w->erase || erase;
+  g_may_need_paint = true;
 }
 
-bool find_paint(Window* w, const MessageFilter& filter, MSG* out) {
+// `pending` is set when a visible window needing paint was passed over by the filter.
+bool find_paint(Window* w, const MessageFilter& filter, MSG* out, bool* pending) {
   if (!w->visible_bit()) return false;
-  if (w->needs_paint && filter.accepts_window(w->hwnd)) {
-    *out = MSG{};
-    out->hwnd = w->hwnd;
-    out->message = WM_PAINT;
-    return true;
+  if (w->needs_paint) {
+    if (filter.accepts_window(w->hwnd)) {
+      *out = MSG{};
+      out->hwnd = w->hwnd;
+      out->message = WM_PAINT;
+      return true;
+    }
+    *pending = true;
   }
   for (HWND c : w->children) {
     Window* k = window(c);
-    if (k && find_paint(k, filter, out)) return true;
+    if (k && find_paint(k, filter, out, pending)) return true;
   }
   return false;
 }
@@ -42,11 +52,17 @@ bool find_paint(Window* w, const MessageFilter& filter, MSG* out) {
 }  // namespace
 
 bool paint_message(const MessageFilter& filter, MSG* out) {
+  if (!g_may_need_paint) return false;
+  bool pending = false;
   for (Window* t : top_levels()) {
-    if (find_paint(t, filter, out)) return true;
+    if (find_paint(t, filter, out, &pending)) return true;
   }
+  // A hidden window needing paint is found again when it or an ancestor is shown.
+  if (!pending) g_may_need_paint = false;
   return false;
 }
+
+void visibility_changed() { g_may_need_paint = true; }
 
 unsigned validations_of(HWND hwnd) {
   Window* w = window(hwnd);

@@ -18,5 +18,8 @@ unsigned validations_of(HWND hwnd);
 // since `validations_before`; whatever a handler that did validate invalidated
 // afterwards is kept.
 void validate_after_paint(HWND hwnd, unsigned validations_before);
+// A window's WS_VISIBLE bit or its place in the family changed: a window needing
+// paint that was hidden may be visible now.
+void visibility_changed();
 
 }  // namespace user

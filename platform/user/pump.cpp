@@ -51,7 +51,11 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
   caret_blink(now_ms());
   reroute_queued_mouse();
   if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) {
-    if (waits || !x11::poll_connection()) return false;
+    if (waits) return false;
+    // Nothing to hand out: what was painted goes to the server now (paints leave their
+    // requests buffered), as it does before GetMessage sleeps.
+    x11::flush();
+    if (!x11::poll_connection()) return false;
     drain_x();
     reroute_queued_mouse();
     if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) return false;

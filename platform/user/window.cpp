@@ -4,6 +4,7 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "platform/user/geometry.h"
 #include "platform/user/input.h"
 #include "platform/user/native.h"
+#include "platform/user/paint.h"
 #include "platform/user/pump.h"
 #include "platform/user/window_class.h"
 #include "platform/x11/backend.h"
@@ -23,6 +25,14 @@ namespace user {
 namespace {
 
 std::unordered_map<uintptr_t, std::unique_ptr<Window>> g_windows;
+// The windows found last, by handle: a tick of the probe looks its dialog's windows up
+// some hundreds of times. An entry goes when its window does.
+constexpr uintptr_t kHandleStep = 0x10;  // between consecutive handles
+struct Found {
+  uintptr_t key = 0;
+  Window* window = nullptr;
+};
+std::array<Found, 64> g_found;
 std::unordered_map<unsigned long, Window*> g_by_xid;
 std::vector<HWND> g_top_order;  // top-level windows in creation order
 bool g_access_started = false;  // accessibility_start() has been called
@@ -43,8 +53,13 @@ bool class_in_use(const WindowClass* c) {
 
 Window* window(HWND h) {
   if (!h || is_foreign(h)) return nullptr;
-  auto it = g_windows.find(reinterpret_cast<uintptr_t>(h));
-  return it == g_windows.end() ? nullptr : it->second.get();
+  const uintptr_t key = reinterpret_cast<uintptr_t>(h);
+  Found& seen = g_found[(key / kHandleStep) % g_found.size()];
+  if (seen.key == key) return seen.window;
+  auto it = g_windows.find(key);
+  if (it == g_windows.end()) return nullptr;
+  seen = Found{key, it->second.get()};
+  return seen.window;
 }
 
 Window* window_by_xid(unsigned long xid) {
@@ -120,7 +135,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   auto owned = std::make_unique<Window>();
   Window* w = owned.get();
   w->hwnd = reinterpret_cast<HWND>(user::g_next_handle);
-  user::g_next_handle += 0x10;
+  user::g_next_handle += user::kHandleStep;
   w->cls = cls;
   w->proc = cls->wc.lpfnWndProc;
   w->style = style & ~WS_VISIBLE;  // shown below, after WM_CREATE
@@ -221,7 +236,10 @@ void send_ncdestroy_and_free(HWND h) {
   user::input_forget_window(h);
   user::caret_forget_window(h);
   if (w->xid) user::g_by_xid.erase(w->xid);
-  user::g_windows.erase(reinterpret_cast<uintptr_t>(h));
+  const uintptr_t key = reinterpret_cast<uintptr_t>(h);
+  user::Found& seen = user::g_found[(key / user::kHandleStep) % user::g_found.size()];
+  if (seen.key == key) seen = user::Found{};
+  user::g_windows.erase(key);
 }
 
 }  // namespace
@@ -323,6 +341,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWL_STYLE:
       // As on Windows, changing WS_VISIBLE or WS_DISABLED here changes the bits only.
       w->style = static_cast<DWORD>(value);
+      user::visibility_changed();
       return old;
     case GWL_EXSTYLE:
       w->ex_style = static_cast<DWORD>(value);
@@ -519,6 +538,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     case SW_SHOWMINNOACTIVE:
       if (!was_visible) {
         w->style |= WS_VISIBLE;
+        user::visibility_changed();
         user::show_native(w, true);
       }
       if (!w->is_child() && w->xid) x11::iconify(w->xid);
@@ -528,6 +548,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
         SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
         if (!(w = user::window(hwnd))) return FALSE;
         w->style |= WS_VISIBLE;
+        user::visibility_changed();
         user::show_native(w, true);
         InvalidateRect(hwnd, nullptr, TRUE);
         user::access_notify(user::AccessChange::kShown, hwnd);

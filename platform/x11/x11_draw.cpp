@@ -10,12 +10,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/backend.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw_send.h"
 #include "platform/x11/x11_frame.h"
+
+namespace x11::send {
+unsigned long g_drawings = 0;  // drawing requests made
+}  // namespace x11::send
 
 namespace x11::draw {
 
@@ -204,7 +209,7 @@ void fill_rect(unsigned long drawable, const RECT& clip, const RECT& r, COLORREF
   x11::frame::Op op;
   op.rect = area;
   op.color = color;
-  if (x11::frame::record(drawable, op)) return;
+  if (x11::frame::record(drawable, std::move(op))) return;
   x11::frame::forget(drawable);
   x11::send::fills(drawable, {area}, color);
 }
@@ -224,6 +229,7 @@ void put_points(State* s, unsigned long drawable, const RECT& clip, const POINT*
   if (xp.empty()) return;
   set_clip(s, nullptr);
   XDrawPoints(s->dpy, drawable, s->gc, xp.data(), static_cast<int>(xp.size()), CoordModeOrigin);
+  x11::send::note_drawn();
 }
 }  // namespace
 
@@ -263,6 +269,7 @@ void draw_wide_line(unsigned long drawable, const RECT& clip, int x0, int y0, in
   }
   set_clip(s, &clip);
   XDrawLine(s->dpy, drawable, s->gc, x0, y0, x1, y1);
+  x11::send::note_drawn();
 }
 
 namespace {
@@ -400,6 +407,8 @@ bool on_a_monitor(int root_x, int root_y) {
 
 void forget_monitors() { x11::refresh_monitors(); }
 
+unsigned long drawings() { return x11::send::g_drawings; }
+
 void flush() {
   if (state()) x11::flush();
 }
@@ -407,6 +416,8 @@ void flush() {
 }  // namespace x11::draw
 
 namespace x11::send {
+
+void note_drawn() { ++g_drawings; }
 
 void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF color) {
   x11::draw::State* s = x11::draw::state();
@@ -421,6 +432,7 @@ void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF colo
                             static_cast<unsigned short>(r.right - r.left),
                             static_cast<unsigned short>(r.bottom - r.top)});
   XFillRectangles(s->dpy, drawable, s->gc, xr.data(), static_cast<int>(xr.size()));
+  note_drawn();
 }
 
 }  // namespace x11::send

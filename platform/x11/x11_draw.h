@@ -48,6 +48,9 @@ COLORREF read_pixel(unsigned long drawable, int x, int y);
 bool on_a_monitor(int root_x, int root_y);
 void forget_monitors();
 
+// Drawing requests made so far, counted: a device context that drew directly sends
+// them at its release (flush()), one that only measured or read sends nothing.
+unsigned long drawings();
 void flush();
 
 }  // namespace x11::draw

@@ -9,6 +9,9 @@
 
 namespace x11::send {
 
+// A drawing request went to the output buffer (x11::draw::drawings() counts them).
+void note_drawn();
+
 // One fill request for all of `rects` (already clipped), in `color`.
 void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF color);
 void text(unsigned long drawable, const RECT& clip, int font, int x, int top,

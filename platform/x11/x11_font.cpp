@@ -9,11 +9,14 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -34,8 +37,20 @@ struct Face {
   FcFontSet* fallbacks = nullptr;
   std::vector<int> fallback_font;  // per fallbacks entry: index in fonts, -1 unopened
   std::unordered_map<FcChar32, int> font_of_char;
+  // Which of `fonts` shows each ASCII character, -1 until first asked: digits and
+  // letters are cut into runs without asking fontconfig about every character.
+  std::array<int, 128> ascii_font;
+  // The widths of the texts measured last: a control's text is measured to lay it out
+  // and again to draw it, and a display that ticks shows the same texts again.
+  struct Width {
+    std::string text;
+    int width = 0;
+  };
+  std::array<Width, 8> widths;
+  size_t next_width = 0;
   Metrics metrics;
   std::string family;
+  Face() { ascii_font.fill(-1); }
 };
 
 struct Fonts {
@@ -115,7 +130,7 @@ XftFont* open_matched(Fonts* fs, FcPattern* req, FcPattern** configured) {
 // The face index in `f.fonts` that shows `c`: the primary face, else the first linked
 // face that has it, else a fallback opened on first need; 0 (the primary, which draws
 // its missing-glyph box) when no installed font has it.
-int font_for(Fonts* fs, Face& f, FcChar32 c) {
+int font_for_char(Fonts* fs, Face& f, FcChar32 c) {
   if (XftCharExists(fs->dpy, f.fonts[0], c)) return 0;
   for (size_t i = 1; i <= f.links; ++i)
     if (XftCharExists(fs->dpy, f.fonts[i], c)) return static_cast<int>(i);
@@ -147,6 +162,13 @@ int font_for(Fonts* fs, Face& f, FcChar32 c) {
   }
   f.font_of_char[c] = chosen;
   return chosen;
+}
+
+int font_for(Fonts* fs, Face& f, FcChar32 c) {
+  if (c >= f.ascii_font.size()) return font_for_char(fs, f, c);
+  int& known = f.ascii_font[c];
+  if (known < 0) known = font_for_char(fs, f, c);
+  return known;
 }
 
 struct Run {
@@ -189,8 +211,15 @@ Face* face_of(int font) {
 }
 
 int width_of(Fonts* fs, Face& f, const char* s, int bytes) {
+  const size_t n = static_cast<size_t>(bytes);
+  for (const Face::Width& known : f.widths)
+    if (known.text.size() == n && std::memcmp(known.text.data(), s, n) == 0) return known.width;
   int w = 0;
   for (const Run& r : runs(fs, f, s, bytes)) w += run_width(fs, f, r);
+  Face::Width& slot = f.widths[f.next_width];
+  f.next_width = (f.next_width + 1) % f.widths.size();
+  slot.text.assign(s, n);
+  slot.width = w;
   return w;
 }
 
@@ -383,7 +412,7 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
   op.rect =
       RECT{std::max<LONG>(clip.left, x - h), std::max<LONG>(clip.top, top - h),
            std::min<LONG>(clip.right, x + width + h), std::min<LONG>(clip.bottom, top + 2 * h)};
-  if (x11::frame::record(drawable, op)) return;
+  if (x11::frame::record(drawable, std::move(op))) return;
   x11::frame::forget(drawable);
   x11::send::text(drawable, clip, font, x, top, op.utf8, color);
 }
@@ -417,6 +446,7 @@ void text(unsigned long drawable, const RECT& clip, int font, int x, int top,
     std::vector<XChar2b> chars = core_chars(f->core, utf8, bytes);
     XDrawString16(fs->dpy, drawable, fs->core_gc, x, top + f->metrics.ascent, chars.data(),
                   static_cast<int>(chars.size()));
+    note_drawn();
     return;
   }
   int scr = x11::screen();
@@ -447,12 +477,15 @@ void text(unsigned long drawable, const RECT& clip, int font, int x, int top,
     return;
   }
   int baseline = top + f->metrics.ascent;
-  for (const Run& run : runs(fs, *f, utf8, bytes)) {
+  const std::vector<Run> cut = runs(fs, *f, utf8, bytes);
+  for (size_t i = 0; i < cut.size(); ++i) {
+    const Run& run = cut[i];
     XftFont* xf = f->fonts[static_cast<size_t>(run.font)];
     XftDrawStringUtf8(fs->draw, &xc, xf, x, baseline, reinterpret_cast<const FcChar8*>(run.text),
                       run.bytes);
-    x += run_width(fs, *f, run);
+    if (i + 1 < cut.size()) x += run_width(fs, *f, run);
   }
+  note_drawn();
   if (true_colour)
     XftColorFree(fs->dpy, DefaultVisual(fs->dpy, scr), DefaultColormap(fs->dpy, scr), &xc);
 }

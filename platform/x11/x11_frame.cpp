@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_draw_send.h"
@@ -16,19 +17,37 @@ namespace x11::frame {
 
 namespace {
 
-struct Open {
+// One of our windows' frames: the one open (depth > 0) and the last one sent. The
+// entry stays when the frame closes, so that the next frame of a window that repaints
+// ten times a second reuses its storage.
+struct Frames {
   int depth = 0;
   bool sending = false;  // interrupted: its operations go out as they come
   bool whole = false;    // what the window shows became unknown: sent whole at the end
-  std::vector<Op> ops;
+  std::vector<Op> ops;   // of the open frame
+  // The operations of the last frame sent: the window shows their result (drawn over
+  // whatever was there before them) while `shown_known`, until forget().
+  bool shown_known = false;
+  std::vector<Op> shown;
 };
-// The operations of the last frame sent: the window shows their result (drawn over
-// whatever was there before them) until forget().
-struct Shown {
-  std::vector<Op> ops;
-};
-std::unordered_map<unsigned long, Open> g_open;
-std::unordered_map<unsigned long, Shown> g_shown;
+std::unordered_map<unsigned long, Frames> g_frames;
+// The entry looked up last: a paint records its operations one by one into one frame.
+unsigned long g_last_drawable = 0;
+Frames* g_last = nullptr;
+
+Frames* frames_of(unsigned long drawable) {
+  if (drawable == g_last_drawable && g_last) return g_last;
+  auto it = g_frames.find(drawable);
+  if (it == g_frames.end()) return nullptr;
+  g_last_drawable = drawable;
+  g_last = &it->second;
+  return g_last;
+}
+
+Frames* open_frame(unsigned long drawable) {
+  Frames* f = frames_of(drawable);
+  return f && f->depth > 0 ? f : nullptr;
+}
 
 bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 bool overlap(const RECT& a, const RECT& b) {
@@ -148,7 +167,8 @@ bool Op::operator==(const Op& o) const {
 
 void begin(unsigned long drawable, const RECT&) {
   if (!drawable) return;
-  Open& f = g_open[drawable];
+  Frames* found = frames_of(drawable);
+  Frames& f = found ? *found : g_frames[drawable];
   if (f.depth++ > 0) {
     // A second context of the same window while the first is open: their drawing
     // goes out as it comes.
@@ -161,58 +181,66 @@ void begin(unsigned long drawable, const RECT&) {
 }
 
 void end(unsigned long drawable) {
-  auto it = g_open.find(drawable);
-  if (it == g_open.end() || --it->second.depth > 0) return;
-  Open f = std::move(it->second);
-  g_open.erase(it);
-  if (f.sending) {
-    g_shown.erase(drawable);
+  Frames* f = open_frame(drawable);
+  if (!f || --f->depth > 0) return;
+  if (f->sending) {
+    f->shown_known = false;
+    f->ops.clear();
     return;
   }
   // A context that drew nothing (one taken to measure text) changes nothing.
-  if (f.ops.empty()) return;
-  auto shown = g_shown.find(drawable);
-  if (!f.whole && shown != g_shown.end()) {
-    send_changes(drawable, shown->second.ops, f.ops);
-    shown->second.ops = std::move(f.ops);
-    return;
-  }
-  send_all(drawable, f.ops);
-  g_shown[drawable] = Shown{std::move(f.ops)};
+  if (f->ops.empty()) return;
+  if (!f->whole && f->shown_known)
+    send_changes(drawable, f->shown, f->ops);
+  else
+    send_all(drawable, f->ops);
+  f->shown.swap(f->ops);
+  f->shown_known = true;
+  f->ops.clear();
 }
 
-bool record(unsigned long drawable, const Op& op) {
-  auto it = g_open.find(drawable);
-  if (it == g_open.end() || it->second.sending) return false;
-  if (!empty(op.rect)) it->second.ops.push_back(op);
+bool record(unsigned long drawable, Op&& op) {
+  Frames* f = open_frame(drawable);
+  if (!f || f->sending) return false;
+  if (!empty(op.rect)) f->ops.push_back(std::move(op));
   return true;
 }
 
 void interrupt(unsigned long drawable) {
-  g_shown.erase(drawable);
-  auto it = g_open.find(drawable);
-  if (it == g_open.end() || it->second.sending) return;
-  it->second.sending = true;
-  std::vector<Op> held = std::move(it->second.ops);
-  it->second.ops.clear();
+  Frames* found = frames_of(drawable);
+  if (!found) return;
+  Frames& f = *found;
+  f.shown_known = false;
+  if (f.depth == 0 || f.sending) return;
+  f.sending = true;
+  std::vector<Op> held;
+  held.swap(f.ops);
   send_all(drawable, held);
 }
 
 void forget(unsigned long drawable) {
-  g_shown.erase(drawable);
-  auto it = g_open.find(drawable);
-  if (it != g_open.end()) it->second.whole = true;
+  auto it = g_frames.find(drawable);
+  if (it == g_frames.end()) return;
+  if (it->second.depth > 0) {
+    it->second.shown_known = false;
+    it->second.whole = true;
+  } else {
+    if (g_last == &it->second) g_last = nullptr;
+    g_frames.erase(it);  // destroyed, perhaps: nothing of it is worth keeping
+  }
 }
 
 void forget_all() {
-  g_shown.clear();
-  for (auto& [drawable, f] : g_open) f.whole = true;
+  for (auto& [drawable, f] : g_frames) {
+    f.shown_known = false;
+    if (f.depth > 0) f.whole = true;
+  }
 }
 
 void flush_all() {
   std::vector<unsigned long> open;
-  for (auto& [drawable, f] : g_open)
-    if (!f.sending) open.push_back(drawable);
+  for (auto& [drawable, f] : g_frames)
+    if (f.depth > 0 && !f.sending) open.push_back(drawable);
   for (unsigned long d : open) interrupt(d);
 }
 

@@ -32,9 +32,10 @@ struct Op {
 // A device context of one of our windows, limited to `area`, is made and released.
 void begin(unsigned long drawable, const RECT& area);
 void end(unsigned long drawable);
-// Keeps `op` for the open frame of `drawable`; false when there is none (or it sends as
-// it goes): the caller draws it now, after forget().
-bool record(unsigned long drawable, const Op& op);
+// Keeps `op` (moved from) for the open frame of `drawable`; false when there is none
+// (or it sends as it goes), and `op` is left as it was: the caller draws it now, after
+// forget().
+bool record(unsigned long drawable, Op&& op);
 // Something not recorded is about to draw into `drawable`: what its open frame holds is
 // sent first, the rest of the frame goes out as it is drawn, and what the window shows
 // is no longer known.

@@ -13,6 +13,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw.h"
+#include "platform/x11/x11_draw_send.h"
 #include "platform/x11/x11_frame.h"
 
 namespace x11::image {
@@ -150,6 +151,7 @@ void draw_core(Images* s, unsigned long drawable, const RECT& clip, const Image&
   XFreeGC(dpy, gc);
   XFreePixmap(dpy, clip_mask);
   XDestroyImage(im);  // frees the pixel data too
+  x11::send::note_drawn();
 }
 
 }  // namespace
@@ -209,6 +211,7 @@ void draw(unsigned long drawable, const RECT& clip, int id, int x, int y, int cx
     XRenderSetPictureTransform(dpy, image.picture, &identity);
   }
   XRenderFreePicture(dpy, dst);
+  x11::send::note_drawn();
 }
 
 namespace {

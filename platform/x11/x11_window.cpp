@@ -5,11 +5,13 @@
 #include <X11/Xatom.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_draw_send.h"
 #include "platform/x11/x11_frame.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_property.h"
@@ -240,9 +242,20 @@ void set_window_texts(Xid w, const std::string& text, const std::string& class_n
       return;
     }
     // Encoded as the first call encodes it: Latin-1 text as STRING, else compound text.
+    // Printable ASCII (a reading's digits) is its own STRING: no trip through the
+    // locale's converters.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     XTextProperty p{};
     char* list[] = {const_cast<char*>(text.c_str())};
-    if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &p) >= Success) {
+    if (ascii) {
+      p.value = reinterpret_cast<unsigned char*>(const_cast<char*>(text.data()));
+      p.encoding = XA_STRING;
+      p.format = 8;
+      p.nitems = text.size();
+      XSetWMName(d, w, &p);
+      XSetWMIconName(d, w, &p);
+    } else if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &p) >= Success) {
       XSetWMName(d, w, &p);
       XSetWMIconName(d, w, &p);
       XFree(p.value);
@@ -384,6 +397,7 @@ void invert_rect(Xid w, int x, int y, int width, int height) {
     gc = XCreateGC(d, root(), GCFunction | GCPlaneMask | GCSubwindowMode, &v);
   }
   XFillRectangle(d, w, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  x11::send::note_drawn();
 }
 
 }  // namespace x11
