@@ -11,9 +11,9 @@
 
 #include "platform/api/extensions.h"
 #include "platform/controls/control_common.h"
+#include "platform/gdi/painter.h"
 #include "platform/model/edit_menu.h"
 #include "platform/model/edit_text.h"
-#include "platform/gdi/painter.h"
 #include "platform/model/utf8.h"
 
 namespace controls {

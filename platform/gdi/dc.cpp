@@ -14,7 +14,7 @@ HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
                      const RECT& client_on_screen, bool own, bool paint) {
   Object o;
   o.kind = Kind::dc;
-  o.dc = new Dc;
+  o.dc = new_dc();
   Dc& d = *o.dc;
   d.hwnd = hwnd;
   d.drawable = drawable;
@@ -35,7 +35,7 @@ HDC create_window_dc(HWND hwnd, unsigned long drawable, const RECT& clip,
   void* handle = insert(o);
   if (!handle) {
     if (d.frame) x11::draw::end_frame(drawable);
-    delete o.dc;
+    delete_dc(o.dc);
   }
   return static_cast<HDC>(handle);
 }

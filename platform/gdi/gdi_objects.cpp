@@ -193,7 +193,7 @@ bool erase(const void* handle) {
   if (!o || o->stock) return false;
   Table& t = table();
   size_t index = (reinterpret_cast<uintptr_t>(handle) & kIndexMask) - 1;
-  delete o->dc;
+  if (o->dc) delete_dc(o->dc);
   uint32_t generation = o->generation;
   *o = Object();
   o->generation = generation;
@@ -218,6 +218,32 @@ HBRUSH sys_color_brush(int index) {
 }
 
 int live_object_count() { return table().live; }
+
+namespace {
+constexpr size_t kSpareDcs = 8;
+// Never freed, like the table: the DCs it holds stay reachable to the end.
+std::vector<Dc*>& spare_dcs() {
+  static auto* spare = new std::vector<Dc*>;
+  return *spare;
+}
+}  // namespace
+
+Dc* new_dc() {
+  std::vector<Dc*>& spare = spare_dcs();
+  if (spare.empty()) return new Dc;
+  Dc* d = spare.back();
+  spare.pop_back();
+  *d = Dc{};
+  return d;
+}
+
+void delete_dc(Dc* dc) {
+  std::vector<Dc*>& spare = spare_dcs();
+  if (spare.size() < kSpareDcs)
+    spare.push_back(dc);
+  else
+    delete dc;
+}
 
 Dc* find_dc(HDC dc) {
   Object* o = find(dc, Kind::dc);

@@ -19,11 +19,11 @@ struct Dc {
   HWND hwnd = nullptr;
   unsigned long drawable = 0;
   bool own = false;
-  bool frame = false;       // a paint DC of ours: its drawing is held until it is released
+  bool frame = false;  // a paint DC of ours: its drawing is held until it is released
   unsigned long drawings_before = 0;  // x11::draw::drawings() when it was made
-  RECT clip{};              // client coordinates
-  RECT client_on_screen{};  // root coordinates of the client area
-  int dx = 0, dy = 0;       // drawable coordinates of the client origin
+  RECT clip{};                        // client coordinates
+  RECT client_on_screen{};            // root coordinates of the client area
+  int dx = 0, dy = 0;                 // drawable coordinates of the client origin
   HBRUSH brush = nullptr;
   HPEN pen = nullptr;
   HFONT font = nullptr;
@@ -68,6 +68,10 @@ const Object& selected_brush(const Dc& dc);
 const Object& selected_pen(const Dc& dc);
 Object& selected_font(const Dc& dc);
 Dc* find_dc(HDC dc);
+// A DC's state, fresh, and its end: a control's paint takes and releases two DCs ten
+// times a second, so released ones are kept for the next.
+Dc* new_dc();
+void delete_dc(Dc* dc);
 
 // The x11 font id of a font object, opened on first use; -1 without a display.
 int realize_font(Object& font);

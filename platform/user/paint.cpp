@@ -54,8 +54,9 @@ bool find_paint(Window* w, const MessageFilter& filter, MSG* out, bool* pending)
 bool paint_message(const MessageFilter& filter, MSG* out) {
   if (!g_may_need_paint) return false;
   bool pending = false;
-  for (Window* t : top_levels()) {
-    if (find_paint(t, filter, out, &pending)) return true;
+  for (HWND h : top_level_handles()) {
+    Window* t = window(h);
+    if (t && find_paint(t, filter, out, &pending)) return true;
   }
   // A hidden window needing paint is found again when it or an ancestor is shown.
   if (!pending) g_may_need_paint = false;

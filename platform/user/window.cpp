@@ -72,6 +72,8 @@ HWND hwnd_from_native(unsigned long xid) {
   return w ? w->hwnd : nullptr;
 }
 
+const std::vector<HWND>& top_level_handles() { return g_top_order; }
+
 std::vector<Window*> top_levels() {
   std::vector<Window*> out;
   for (HWND h : g_top_order) {

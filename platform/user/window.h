@@ -74,7 +74,10 @@ inline HWND foreign_hwnd(unsigned long xid) { return reinterpret_cast<HWND>(kFor
 
 Window* window(HWND h);  // NULL for a stale, foreign or null handle
 Window* window_by_xid(unsigned long xid);
-std::vector<Window*> top_levels();          // every live top-level window, creation order
+std::vector<Window*> top_levels();  // every live top-level window, creation order
+// The handles of the top-level windows in creation order, stale ones included (look
+// each up with window()); for a search that makes no copy.
+const std::vector<HWND>& top_level_handles();
 HWND top_level_of(HWND h);                  // the window itself for a top-level
 bool is_descendant(HWND ancestor, HWND h);  // h == ancestor counts
 bool is_visible(const Window* w);           // this and every ancestor has WS_VISIBLE

@@ -425,8 +425,9 @@ void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF colo
   x11::draw::set_function(s, GXcopy);
   x11::draw::set_clip(s, nullptr);
   x11::draw::set_foreground(s, color);
-  std::vector<XRectangle> xr;
-  xr.reserve(rects.size());
+  // Kept for its storage (a tick sends a few fills), and never freed.
+  static auto& xr = *new std::vector<XRectangle>;
+  xr.clear();
   for (const RECT& r : rects)
     xr.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                             static_cast<unsigned short>(r.right - r.left),

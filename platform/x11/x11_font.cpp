@@ -40,6 +40,10 @@ struct Face {
   // Which of `fonts` shows each ASCII character, -1 until first asked: digits and
   // letters are cut into runs without asking fontconfig about every character.
   std::array<int, 128> ascii_font;
+  // The advance of each ASCII character in its face, -1 until first measured. A text's
+  // width is the sum of its glyphs' advances (Xft applies no kerning), so a text of
+  // ASCII characters is measured without asking Xft.
+  std::array<int, 128> ascii_advance;
   // The widths of the texts measured last: a control's text is measured to lay it out
   // and again to draw it, and a display that ticks shows the same texts again.
   struct Width {
@@ -50,7 +54,10 @@ struct Face {
   size_t next_width = 0;
   Metrics metrics;
   std::string family;
-  Face() { ascii_font.fill(-1); }
+  Face() {
+    ascii_font.fill(-1);
+    ascii_advance.fill(-1);
+  }
 };
 
 struct Fonts {
@@ -212,6 +219,16 @@ Face* face_of(int font) {
 
 int width_of(Fonts* fs, Face& f, const char* s, int bytes) {
   const size_t n = static_cast<size_t>(bytes);
+  int ascii_width = 0;
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= f.ascii_advance.size()) break;
+    int& advance = f.ascii_advance[c];
+    if (advance < 0) advance = run_width(fs, f, Run{font_for(fs, f, c), s + i, 1});
+    ascii_width += advance;
+  }
+  if (i == n) return ascii_width;
   for (const Face::Width& known : f.widths)
     if (known.text.size() == n && std::memcmp(known.text.data(), s, n) == 0) return known.width;
   int w = 0;

@@ -34,6 +34,7 @@ std::unordered_map<unsigned long, Frames> g_frames;
 // The entry looked up last: a paint records its operations one by one into one frame.
 unsigned long g_last_drawable = 0;
 Frames* g_last = nullptr;
+int g_open_frames = 0;  // entries with depth > 0
 
 Frames* frames_of(unsigned long drawable) {
   if (drawable == g_last_drawable && g_last) return g_last;
@@ -74,19 +75,40 @@ bool same(const RECT& a, const RECT& b) {
 // Sends operations in as few requests as keep their result: a fill joins an earlier
 // fill of its colour when nothing of another colour drawn in between overlaps it, so
 // that each colour is one request where the layout allows; texts keep their place.
+struct Group {
+  bool text;
+  COLORREF color;
+  std::vector<RECT> rects;  // fills; a text group holds its op's rect
+  const Op* op;
+};
+
+// Scratch storage kept for the next frame sent (sending does not come back here, so
+// one set serves every window); never freed, so that a window drawn as the process
+// ends finds it.
+template <typename T>
+std::vector<T>& scratch() {
+  static auto* v = new std::vector<T>;
+  return *v;
+}
+
 void send(unsigned long drawable, const std::vector<const Op*>& ops) {
-  struct Group {
-    bool text;
-    COLORREF color;
-    std::vector<RECT> rects;  // fills; a text group holds its op's rect
-    const Op* op;
+  // Groups[0, used) are in use; those after keep their storage.
+  std::vector<Group>& groups = scratch<Group>();
+  size_t used = 0;
+  auto add = [&](bool text, const Op* op) {
+    if (used == groups.size()) groups.emplace_back();
+    Group& g = groups[used++];
+    g.text = text;
+    g.color = op->color;
+    g.rects.clear();
+    g.rects.push_back(op->rect);
+    g.op = op;
   };
-  std::vector<Group> groups;
   for (const Op* op : ops) {
     // The last group this one must come after: one that overlaps it with another
     // colour, or a text it overlaps.
     int after = -1;
-    for (int g = static_cast<int>(groups.size()) - 1; g >= 0 && after < 0; --g) {
+    for (int g = static_cast<int>(used) - 1; g >= 0 && after < 0; --g) {
       const Group& group = groups[static_cast<size_t>(g)];
       if (!group.text && op->kind == Op::kFill && group.color == op->color) continue;
       for (const RECT& r : group.rects) {
@@ -98,18 +120,19 @@ void send(unsigned long drawable, const std::vector<const Op*>& ops) {
     }
     if (op->kind == Op::kFill) {
       bool joined = false;
-      for (size_t g = static_cast<size_t>(after + 1); g < groups.size() && !joined; ++g) {
+      for (size_t g = static_cast<size_t>(after + 1); g < used && !joined; ++g) {
         if (!groups[g].text && groups[g].color == op->color) {
           groups[g].rects.push_back(op->rect);
           joined = true;
         }
       }
-      if (!joined) groups.push_back(Group{false, op->color, {op->rect}, op});
+      if (!joined) add(false, op);
     } else {
-      groups.push_back(Group{true, op->color, {op->rect}, op});
+      add(true, op);
     }
   }
-  for (const Group& g : groups) {
+  for (size_t i = 0; i < used; ++i) {
+    const Group& g = groups[i];
     if (g.text) {
       const Op& t = *g.op;
       x11::send::text(drawable, t.clip, t.font, t.x, t.top, t.utf8, t.color);
@@ -120,7 +143,8 @@ void send(unsigned long drawable, const std::vector<const Op*>& ops) {
 }
 
 void send_all(unsigned long drawable, const std::vector<Op>& ops) {
-  std::vector<const Op*> all;
+  std::vector<const Op*>& all = scratch<const Op*>();
+  all.clear();
   for (const Op& op : ops) all.push_back(&op);
   send(drawable, all);
 }
@@ -147,8 +171,8 @@ void send_changes(unsigned long drawable, const std::vector<Op>& before,
       }
     }
   }
-  std::vector<Op> clipped;
-  clipped.reserve(now.size());
+  std::vector<Op>& clipped = scratch<Op>();
+  clipped.clear();
   for (const Op& op : now) {
     if (!overlap(op.rect, dirty)) continue;
     clipped.push_back(op);
@@ -175,6 +199,7 @@ void begin(unsigned long drawable, const RECT&) {
     interrupt(drawable);
     return;
   }
+  ++g_open_frames;
   f.sending = false;
   f.whole = false;
   f.ops.clear();
@@ -183,6 +208,7 @@ void begin(unsigned long drawable, const RECT&) {
 void end(unsigned long drawable) {
   Frames* f = open_frame(drawable);
   if (!f || --f->depth > 0) return;
+  --g_open_frames;
   if (f->sending) {
     f->shown_known = false;
     f->ops.clear();
@@ -238,6 +264,7 @@ void forget_all() {
 }
 
 void flush_all() {
+  if (g_open_frames == 0) return;  // the usual case: a read between paints
   std::vector<unsigned long> open;
   for (auto& [drawable, f] : g_frames)
     if (f.depth > 0 && !f.sending) open.push_back(drawable);
