@@ -2,27 +2,40 @@
 // must not change: the radix button reads back exactly what the sampling tick wrote.
 #include "probe/colour_text.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
 namespace tinctra {
 
+// Both texts are written ten times a second while probing: they are put together by
+// hand, as "%ld x %ld", "%3ld : %3ld : %3ld" and "%02x%02x%02x" would print them.
 std::string PositionText(LONG x, LONG y) {
   char text[64];
-  std::snprintf(text, sizeof text, "%ld x %ld", x, y);
-  return text;
+  char* end = std::to_chars(text, text + 24, static_cast<long long>(x)).ptr;
+  std::memcpy(end, " x ", 3);
+  end = std::to_chars(end + 3, text + sizeof text, static_cast<long long>(y)).ptr;
+  return std::string(text, end);
 }
 
 std::string ReadingText(COLORREF colour, int radix) {
-  // The components are widened before formatting: "%ld" takes a long and "%02x" an
-  // unsigned int, and handing a BYTE to either is undefined.
-  const unsigned red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
-  char text[64];
+  const unsigned parts[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+  std::string text;
   if (radix == 10) {
-    std::snprintf(text, sizeof text, "%3ld : %3ld : %3ld", static_cast<long>(red),
-                  static_cast<long>(green), static_cast<long>(blue));
+    text = "    :     :    ";  // three fields of three, right-aligned
+    for (int i = 0; i < 3; ++i) {
+      char* field = &text[static_cast<size_t>(i) * 6];
+      for (unsigned v = parts[i], at = 2;; v /= 10, --at) {
+        field[at] = static_cast<char>('0' + v % 10);
+        if (v < 10) break;
+      }
+    }
   } else {
-    std::snprintf(text, sizeof text, "%02x%02x%02x", red, green, blue);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (unsigned v : parts) {
+      text += kDigits[v >> 4];
+      text += kDigits[v & 0xF];
+    }
   }
   return text;
 }

@@ -3,8 +3,8 @@
 // PBM_SETBARCOLOR says otherwise. It shows no text; WS_BORDER gives it the classic
 // sunken border, a thin half-sunken line otherwise.
 #include "platform/controls/control_common.h"
-#include "platform/model/progress_state.h"
 #include "platform/gdi/painter.h"
+#include "platform/model/progress_state.h"
 
 namespace controls {
 
@@ -12,13 +12,6 @@ namespace {
 
 COLORREF resolve(COLORREF c, int index) {
   return c == static_cast<COLORREF>(CLR_DEFAULT) ? GetSysColor(index) : (c & 0x00FFFFFF);
-}
-
-void fill_colour(HDC dc, const RECT& r, COLORREF c) {
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  HBRUSH b = CreateSolidBrush(c);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
 }
 
 void paint(HWND hwnd, ProgressState* s) {
@@ -32,13 +25,13 @@ void paint(HWND hwnd, ProgressState* s) {
   if (s->background == static_cast<COLORREF>(CLR_DEFAULT)) {
     gdi::fill_face(dc, rc, COLOR_3DFACE);
   } else {
-    fill_colour(dc, rc, s->background & 0x00FFFFFF);
+    gdi::fill_colour(dc, rc, s->background & 0x00FFFFFF);
   }
   RECT inner{rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom - 1};
   int width = s->fill_width(inner.right - inner.left);
   COLORREF bar = resolve(s->bar, COLOR_HIGHLIGHT);
   if (GetWindowLong(hwnd, GWL_STYLE) & PBS_SMOOTH) {
-    fill_colour(dc, RECT{inner.left, inner.top, inner.left + width, inner.bottom}, bar);
+    gdi::fill_colour(dc, RECT{inner.left, inner.top, inner.left + width, inner.bottom}, bar);
   } else {
     // Blocks two thirds as wide as the bar is high, with a gap of two pixels.
     int block = (inner.bottom - inner.top) * 2 / 3;

@@ -58,6 +58,9 @@ void pixels(const Dc& d, std::vector<POINT>& pts, COLORREF color) {
 }
 
 }  // namespace
+
+void fill_solid(const Dc& d, const RECT& r, COLORREF color) { fill(d, r, color); }
+
 }  // namespace gdi
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

@@ -68,6 +68,9 @@ const Object& selected_brush(const Dc& dc);
 const Object& selected_pen(const Dc& dc);
 Object& selected_font(const Dc& dc);
 Dc* find_dc(HDC dc);
+// Fills `r` (client coordinates) with `color` through `dc`, as FillRect with a solid
+// brush of that colour does (draw.cpp).
+void fill_solid(const Dc& dc, const RECT& r, COLORREF color);
 // A DC's state, fresh, and its end: a control's paint takes and releases two DCs ten
 // times a second, so released ones are kept for the next.
 Dc* new_dc();

@@ -1,11 +1,15 @@
 // The classic look's edges and faces; see painter.h.
 #include "platform/gdi/painter.h"
 
+#include "platform/gdi/gdi_objects.h"
+
 namespace gdi {
 
+// Faces and edges are filled through the DC's state directly: a control's border is
+// eight one-pixel lines, drawn ten times a second while a probe runs.
 void fill_face(HDC dc, const RECT& rect, int index) {
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  FillRect(dc, &rect, GetSysColorBrush(index));
+  if (rect.right <= rect.left || rect.bottom <= rect.top || !GetSysColorBrush(index)) return;
+  if (Dc* d = find_dc(dc)) fill_solid(*d, rect, GetSysColor(index));
 }
 
 void fill_line(HDC dc, int left, int top, int right, int bottom, int index) {
@@ -13,15 +17,26 @@ void fill_line(HDC dc, int left, int top, int right, int bottom, int index) {
   fill_face(dc, r, index);
 }
 
+void fill_colour(HDC dc, const RECT& rect, COLORREF colour) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (Dc* d = find_dc(dc)) fill_solid(*d, rect, colour);
+}
+
 namespace {
 
-// One line of a bevel: top and left in `tl`, bottom and right in `br`.
-void bevel(HDC dc, RECT* r, int tl, int br) {
+void line(const Dc* d, LONG left, LONG top, LONG right, LONG bottom, int index) {
+  if (d && right > left && bottom > top)
+    fill_solid(*d, RECT{left, top, right, bottom}, GetSysColor(index));
+}
+
+// One line of a bevel: top and left in `tl`, bottom and right in `br` (system colours
+// that all exist). Without a DC nothing is drawn, but the rectangle still shrinks.
+void bevel(const Dc* d, RECT* r, int tl, int br) {
   if (r->right - r->left < 1 || r->bottom - r->top < 1) return;
-  fill_line(dc, r->left, r->top, r->right - 1, r->top + 1, tl);      // top
-  fill_line(dc, r->left, r->top, r->left + 1, r->bottom - 1, tl);    // left
-  fill_line(dc, r->left, r->bottom - 1, r->right, r->bottom, br);    // bottom
-  fill_line(dc, r->right - 1, r->top, r->right, r->bottom - 1, br);  // right
+  line(d, r->left, r->top, r->right - 1, r->top + 1, tl);      // top
+  line(d, r->left, r->top, r->left + 1, r->bottom - 1, tl);    // left
+  line(d, r->left, r->bottom - 1, r->right, r->bottom, br);    // bottom
+  line(d, r->right - 1, r->top, r->right, r->bottom - 1, br);  // right
   r->left += 1;
   r->top += 1;
   r->right -= 1;
@@ -31,23 +46,24 @@ void bevel(HDC dc, RECT* r, int tl, int br) {
 }  // namespace
 
 void draw_edge(HDC dc, RECT* rect, Edge edge) {
+  const Dc* d = find_dc(dc);
   switch (edge) {
     case Edge::kRaised:
-      bevel(dc, rect, COLOR_3DHILIGHT, COLOR_3DDKSHADOW);
-      bevel(dc, rect, COLOR_3DLIGHT, COLOR_3DSHADOW);
+      bevel(d, rect, COLOR_3DHILIGHT, COLOR_3DDKSHADOW);
+      bevel(d, rect, COLOR_3DLIGHT, COLOR_3DSHADOW);
       break;
     case Edge::kPressed:
-      bevel(dc, rect, COLOR_3DSHADOW, COLOR_3DSHADOW);
+      bevel(d, rect, COLOR_3DSHADOW, COLOR_3DSHADOW);
       break;
     case Edge::kSunken:
-      bevel(dc, rect, COLOR_3DSHADOW, COLOR_3DHILIGHT);
-      bevel(dc, rect, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+      bevel(d, rect, COLOR_3DSHADOW, COLOR_3DHILIGHT);
+      bevel(d, rect, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
       break;
     case Edge::kHalfSunken:
-      bevel(dc, rect, COLOR_3DSHADOW, COLOR_3DHILIGHT);
+      bevel(d, rect, COLOR_3DSHADOW, COLOR_3DHILIGHT);
       break;
     case Edge::kFrame:
-      bevel(dc, rect, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+      bevel(d, rect, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
       break;
     case Edge::kEtched: {
       int mid = rect->top + (rect->bottom - rect->top) / 2 - 1;

@@ -28,6 +28,10 @@ void fill_face(HDC dc, const RECT& rect, int index);
 // A one-pixel line (a filled rectangle) in system colour `index`.
 void fill_line(HDC dc, int left, int top, int right, int bottom, int index);
 
+// Fills `rect` with `colour` (its low 24 bits), as a solid brush of it would, without
+// making one.
+void fill_colour(HDC dc, const RECT& rect, COLORREF colour);
+
 inline void offset_rect(RECT* r, int dx, int dy) {
   r->left += dx;
   r->right += dx;

@@ -28,6 +28,8 @@ namespace x11::font {
 
 namespace {
 
+constexpr FT_UInt kNoGlyph = ~FT_UInt{0};
+
 struct Face {
   FcPattern* pattern = nullptr;  // the request after configuration, for fallbacks
   // [0] the primary face, [1, links] the linked faces, then fallbacks as needed.
@@ -44,6 +46,9 @@ struct Face {
   // width is the sum of its glyphs' advances (Xft applies no kerning), so a text of
   // ASCII characters is measured without asking Xft.
   std::array<int, 128> ascii_advance;
+  // The glyph of each ASCII character in its face (kNoGlyph until first drawn), so that
+  // such runs are drawn by glyph without decoding them and asking Xft for each.
+  std::array<FT_UInt, 128> ascii_glyph;
   // The widths of the texts measured last: a control's text is measured to lay it out
   // and again to draw it, and a display that ticks shows the same texts again.
   struct Width {
@@ -57,6 +62,7 @@ struct Face {
   Face() {
     ascii_font.fill(-1);
     ascii_advance.fill(-1);
+    ascii_glyph.fill(kNoGlyph);
   }
 };
 
@@ -498,8 +504,23 @@ void text(unsigned long drawable, const RECT& clip, int font, int x, int top,
   for (size_t i = 0; i < cut.size(); ++i) {
     const Run& run = cut[i];
     XftFont* xf = f->fonts[static_cast<size_t>(run.font)];
-    XftDrawStringUtf8(fs->draw, &xc, xf, x, baseline, reinterpret_cast<const FcChar8*>(run.text),
-                      run.bytes);
+    FT_UInt glyphs[64];
+    bool ascii = run.bytes <= 64;
+    for (int k = 0; ascii && k < run.bytes; ++k) {
+      const unsigned char c = static_cast<unsigned char>(run.text[k]);
+      if (c >= f->ascii_glyph.size()) {
+        ascii = false;
+        break;
+      }
+      FT_UInt& g = f->ascii_glyph[c];
+      if (g == kNoGlyph) g = XftCharIndex(fs->dpy, xf, c);
+      glyphs[k] = g;
+    }
+    if (ascii)
+      XftDrawGlyphs(fs->draw, &xc, xf, x, baseline, glyphs, run.bytes);
+    else
+      XftDrawStringUtf8(fs->draw, &xc, xf, x, baseline, reinterpret_cast<const FcChar8*>(run.text),
+                        run.bytes);
     if (i + 1 < cut.size()) x += run_width(fs, *f, run);
   }
   note_drawn();
