@@ -244,6 +244,7 @@ void note_server_buttons(unsigned mouse_keys, int root_x, int root_y) {
 }
 
 void reroute_queued_mouse() {
+  if (queue().empty()) return;  // mostly: nothing to look through
   HWND captor = GetCapture();
   bool press_waiting = false;
   queue().reroute_mouse([captor, &press_waiting](MSG& m, HWND& captured_over) {

@@ -48,9 +48,10 @@ void drain_x() {
 // before it answers that nothing has come.
 bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
   drain_x();
-  caret_blink(now_ms());
+  const uint64_t now = now_ms();
+  caret_blink(now);
   reroute_queued_mouse();
-  if (!queue().next(msg, filter, remove, now_ms(), timers(), paint_message)) {
+  if (!queue().next(msg, filter, remove, now, timers(), paint_message)) {
     if (waits) return false;
     // Nothing to hand out: what was painted goes to the server now (paints leave their
     // requests buffered), as it does before GetMessage sleeps.

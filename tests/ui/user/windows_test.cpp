@@ -395,8 +395,11 @@ TEST(CoreWindows, AResizableWindowsFrameIsMeasuredToo) {
                           nullptr, nullptr);
   ShowWindow(h, SW_SHOW);
   ASSERT_TRUE(wait_managed(h));
-  Window xid = tinctra::native_window(h);
+  // Reparented is not yet placed: the manager may move the new frame to its place after,
+  // and says so with a ConfigureNotify of its own, which is waited for here.
   RECT wr;
+  pump_until([&] { return GetWindowRect(h, &wr) && wr.left == 200 && wr.top == 200; });
+  Window xid = tinctra::native_window(h);
   GetWindowRect(h, &wr);
   EXPECT_EQ(wr.left, 200);
   EXPECT_EQ(wr.right - wr.left, 300);
