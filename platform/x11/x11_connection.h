@@ -22,7 +22,7 @@ void take_read_events(Display* d);
 // process through the I/O error handler.
 void read_connection(Display* d);
 // Waits up to `timeout_ms` for the socket and reads it once when it is readable; true
-// when it was.
+// when it was. What XCB has read already is for take_read_events, called first.
 bool wait_readable(Display* d, int timeout_ms);
 // After requests sent through XCB: Xlib takes the connection back at once, which costs
 // no system call (left to its next request, it would read the socket first).

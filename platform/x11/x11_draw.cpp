@@ -321,13 +321,16 @@ COLORREF colormap_color(State* s, unsigned long drawable, unsigned long pixel) {
 }
 
 // The masks of a visual, from the connection's setup; null for none (a pixmap's image).
+// The visual found last is kept: a probe reads the same windows again and again.
 const xcb_visualtype_t* visual_of(const xcb_setup_t* setup, xcb_visualid_t id) {
+  static const xcb_visualtype_t* last = nullptr;
   if (!id) return nullptr;
+  if (last && last->visual_id == id) return last;
   for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens))
     for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
          xcb_depth_next(&depths))
       for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
-        if (v.data->visual_id == id) return v.data;
+        if (v.data->visual_id == id) return last = v.data;
   return nullptr;
 }
 

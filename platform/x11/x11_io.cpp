@@ -88,7 +88,6 @@ void read_connection(Display* d) {
 }
 
 bool wait_readable(Display* d, int timeout_ms) {
-  take_read_events(d);
   pollfd p{ConnectionNumber(d), POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0) return false;
   read_connection(d);
