@@ -73,10 +73,7 @@ ErrorTrap::ErrorTrap() : outer_(g_trap) {
 ErrorTrap::~ErrorTrap() { g_trap = outer_; }
 
 bool ErrorTrap::ok() {
-  if (g_display) {
-    XSync(g_display, False);
-    take_read_events(g_display);  // the errors read on the way to the sync's reply
-  }
+  if (g_display) sync(g_display);
   return error_ == 0;
 }
 

@@ -27,6 +27,9 @@ bool wait_readable(Display* d, int timeout_ms);
 // After requests sent through XCB: Xlib takes the connection back at once, which costs
 // no system call (left to its next request, it would read the socket first).
 void xlib_takes_back(Display* d);
+// XSync without Xlib's reads: one round trip through XCB, after which every error of the
+// requests before it has reached the error handler and every event is in Xlib's queue.
+void sync(Display* d);
 int screen();
 Window root();
 

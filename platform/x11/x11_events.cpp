@@ -4,10 +4,12 @@
 // window only the last is reported.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "platform/x11/events.h"
 #include "platform/x11/x11_connection.h"
@@ -226,15 +228,19 @@ void on_configure(XEvent& e, EventSink& to) {
 // a ReparentNotify names need not be the window found on the root under the pointer.
 Xid outermost_frame(Xid w) {
   Display* d = display();
+  xcb_connection_t* c = XGetXCBConnection(d);
   for (int depth = 0; w && depth < 16; ++depth) {
-    Window root_return, parent;
-    Window* kids = nullptr;
-    unsigned n = 0;
     count_round_trip();
-    ErrorTrap trap;
-    if (!XQueryTree(d, w, &root_return, &parent, &kids, &n)) return 0;
-    if (kids) XFree(kids);
-    if (parent == root_return || !parent) return w;
+    xcb_generic_error_t* error = nullptr;
+    xcb_query_tree_reply_t* t =
+        xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(w)), &error);
+    xlib_takes_back(d);
+    std::free(error);  // a window gone meanwhile
+    if (!t) return 0;
+    const Xid parent = t->parent;
+    const Xid top = t->root;
+    std::free(t);
+    if (parent == top || !parent) return w;
     w = parent;
   }
   return w;
@@ -407,7 +413,7 @@ void dispatch_events(EventSink& sink) {
   // the answers to a whole flood.
   if (answered) {
     count_round_trip();
-    XSync(d, False);
+    sync(d);
   }
   if (drained) sink.on_events_drained();
 }

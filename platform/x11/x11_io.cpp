@@ -30,6 +30,16 @@ void xlib_takes_back(Display* d) {
   (void)XNextRequest(d);
 }
 
+void sync(Display* d) {
+  // GetInputFocus, as XSync asks, but waited for through XCB: Xlib's own wait reads the
+  // socket again after the reply, with nothing left there. Sending it makes Xlib write
+  // what it holds first, so the reply comes after the answers to all of it.
+  xcb_connection_t* c = XGetXCBConnection(d);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xlib_takes_back(d);
+  take_read_events(d);  // the errors and events read on the way, to Xlib's queue
+}
+
 namespace {
 
 // The full request number of an answer that carries its low 32 bits: the latest one

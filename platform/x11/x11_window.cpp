@@ -3,9 +3,12 @@
 // and the requests to the manager (activate, iconify, frame extents, keyboard move).
 // The backend's map of our windows lives here, and the time of the latest event.
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -356,13 +359,17 @@ void set_input_focus(Xid w) {
   if (display()) XSetInputFocus(display(), w, RevertToParent, CurrentTime);
 }
 
+// Asked through XCB, whose wait reads the socket only when it is readable: a FocusOut
+// can come in the middle of a probe.
 Xid input_focus() {
   Display* d = display();
   if (!d) return 0;
-  Window w;
-  int revert;
   count_round_trip();
-  XGetInputFocus(d, &w, &revert);
+  xcb_connection_t* c = XGetXCBConnection(d);
+  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  xlib_takes_back(d);
+  const Xid w = r ? r->focus : 0;
+  std::free(r);
   return w;
 }
 

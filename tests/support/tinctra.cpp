@@ -109,7 +109,7 @@ bool Tinctra::WaitText(long id, const std::string& text, Clock::duration timeout
 
 bool Tinctra::WaitIdle(Clock::duration timeout) {
   const Deadline deadline(timeout);
-  if (!Ping(dialog_, timeout)) return false;
+  if (!Ping(dialog_, timeout, DisplayString(screen_.dpy()))) return false;
   // The program itself, also under a wrapper.
   const long pid = wintext::Pid(screen_.dpy(), dialog_).value_or(process_.pid());
   return Eventually([&] { return AsleepLongerThan(pid, 100ms); },
@@ -127,8 +127,8 @@ void Tinctra::StartProbe() {
 
 // ---------------------------------------------------------------- idleness
 
-bool Ping(Window w, Clock::duration timeout) {
-  Display* d = XOpenDisplay(nullptr);
+bool Ping(Window w, Clock::duration timeout, const char* display) {
+  Display* d = XOpenDisplay(display);
   if (!d) return false;
   Window root = DefaultRootWindow(d);
   // The answer goes to the root with SubstructureNotify and SubstructureRedirect: any

@@ -68,8 +68,9 @@ class Tinctra {
 };
 
 // Sends _NET_WM_PING to top level `w` as a window manager does, on a connection of its
-// own, and waits for the answer on the root; true when it came within `timeout`.
-bool Ping(Window w, Clock::duration timeout = 15s);
+// own to `display` ($DISPLAY when null), and waits for the answer on the root; true when
+// it came within `timeout`.
+bool Ping(Window w, Clock::duration timeout = 15s, const char* display = nullptr);
 
 // Whether process `pid` sleeps in poll() for longer than `period` or without a
 // timeout, or in ppoll() without one.

@@ -4,7 +4,8 @@
 # fails with EAGAIN). A first probe of one reading goes unmeasured (the pointer's first
 # visit to the dialog loads the cursor theme, inside Xlib); then strace -c -f counts the
 # calls and their failures over a probe of 30 readings, the pointer moved by one pixel
-# after each.   reads_test.sh path/to/tinctra path/to/wintext path/to/patches path/to/moveprobe
+# after each, while another window appears and takes the focus.
+#   reads_test.sh path/to/tinctra path/to/wintext path/to/patches path/to/moveprobe
 set -u
 tinctra=$1 wintext=$2 patches=$3 moveprobe=$4
 out=$(mktemp -d)
@@ -12,13 +13,21 @@ out=$(mktemp -d)
 pp=$!
 "$tinctra" &
 pid=$!
-trap 'kill $pid $pp 2>/dev/null; wait 2>/dev/null; rm -rf "$out"' EXIT
+op=
+trap 'kill $pid $pp $op 2>/dev/null; wait 2>/dev/null; rm -rf "$out"' EXIT
 for _ in $(seq 200); do "$wintext" dialog >/dev/null 2>&1 && [ -s "$out/patches.id" ] && break; sleep 0.05; done
 "$wintext" dialog >/dev/null || { echo "FAIL: the dialog did not appear"; exit 1; }
 "$moveprobe" --readings 1 --at 350,450 >/dev/null || { echo "FAIL: the first probe read nothing"; exit 1; }
 strace -c -f -p "$pid" -o "$out/calls" 2>/dev/null &
 sp=$!
 sleep 0.5  # strace attached
+# A second window of another program appears a second into the probe and the window
+# manager gives it the focus: the dialog's FocusOut is handled mid-probe too.
+(
+  sleep 1
+  exec "$patches" --at 900,100 --title other >/dev/null 2>&1
+) &
+op=$!
 line=$("$moveprobe" --readings 30 --at 350,450)
 status=$?
 kill -INT "$sp" 2>/dev/null
