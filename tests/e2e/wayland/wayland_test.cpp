@@ -345,6 +345,7 @@ TEST(WaylandKill, CompositorKilledMidProbe) {
   ASSERT_NE(pid_text, nullptr);
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
+  wintext::IgnoreXErrors();  // a window that goes while the dialog is looked for
   VirtualPointer pointer(DisplayWidth(dpy, DefaultScreen(dpy)),
                          DisplayHeight(dpy, DefaultScreen(dpy)));
   ASSERT_TRUE(pointer.ready());
