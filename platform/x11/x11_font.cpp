@@ -32,10 +32,13 @@ constexpr FT_UInt kNoGlyph = ~FT_UInt{0};
 
 struct Face {
   FcPattern* pattern = nullptr;  // the request after configuration, for fallbacks
-  // [0] the primary face, [1, links] the linked faces, then fallbacks as needed.
+  // [0] the primary face, [1, links] the linked faces, then fallbacks as needed. A
+  // linked face is opened when a character first needs it (nullptr until then): most
+  // texts never leave the primary, and an opened face maps its font file.
   std::vector<XftFont*> fonts;
   size_t links = 0;
-  XFontStruct* core = nullptr;  // instead of `fonts`, when fontconfig gives no font
+  std::vector<FcPattern*> link_match;  // per linked face: fontconfig's match, until opened
+  XFontStruct* core = nullptr;         // instead of `fonts`, when fontconfig gives no font
   FcFontSet* fallbacks = nullptr;
   std::vector<int> fallback_font;  // per fallbacks entry: index in fonts, -1 unopened
   std::unordered_map<FcChar32, int> font_of_char;
@@ -124,20 +127,42 @@ FcPattern* request(const std::string& family, double pixels, long weight, bool i
   return p;
 }
 
-XftFont* open_matched(Fonts* fs, FcPattern* req, FcPattern** configured) {
+// Fontconfig's match for a request, with the screen's and the user's settings applied;
+// `configured` gets the request so configured, when asked for.
+FcPattern* match_request(Fonts* fs, FcPattern* req, FcPattern** configured) {
   FcPattern* p = FcPatternDuplicate(req);
   XftDefaultSubstitute(fs->dpy, x11::screen(), p);
   FcConfigSubstitute(nullptr, p, FcMatchPattern);
   FcDefaultSubstitute(p);
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, p, &result);
-  XftFont* font = match ? XftFontOpenPattern(fs->dpy, match) : nullptr;  // owns match
-  if (!font && match) FcPatternDestroy(match);
   if (configured)
     *configured = p;
   else
     FcPatternDestroy(p);
+  return match;
+}
+
+XftFont* open_matched(Fonts* fs, FcPattern* req, FcPattern** configured) {
+  FcPattern* match = match_request(fs, req, configured);
+  XftFont* font = match ? XftFontOpenPattern(fs->dpy, match) : nullptr;  // owns match
+  if (!font && match) FcPatternDestroy(match);
   return font;
+}
+
+// Whether linked face `i` shows `c`, told by its match's character set and opening it
+// the first time it does. Xft answers from the same set once the face is open.
+bool linked_has(Fonts* fs, Face& f, size_t i, FcChar32 c) {
+  if (f.fonts[i]) return XftCharExists(fs->dpy, f.fonts[i], c);
+  FcPattern*& match = f.link_match[i - 1];
+  if (!match) return false;  // could not be opened
+  FcCharSet* cs = nullptr;
+  if (FcPatternGetCharSet(match, FC_CHARSET, 0, &cs) == FcResultMatch && !FcCharSetHasChar(cs, c))
+    return false;
+  f.fonts[i] = XftFontOpenPattern(fs->dpy, match);  // owns match once open
+  if (!f.fonts[i]) FcPatternDestroy(match);
+  match = nullptr;
+  return f.fonts[i] && XftCharExists(fs->dpy, f.fonts[i], c);
 }
 
 // The face index in `f.fonts` that shows `c`: the primary face, else the first linked
@@ -146,7 +171,7 @@ XftFont* open_matched(Fonts* fs, FcPattern* req, FcPattern** configured) {
 int font_for_char(Fonts* fs, Face& f, FcChar32 c) {
   if (XftCharExists(fs->dpy, f.fonts[0], c)) return 0;
   for (size_t i = 1; i <= f.links; ++i)
-    if (XftCharExists(fs->dpy, f.fonts[i], c)) return static_cast<int>(i);
+    if (linked_has(fs, f, i, c)) return static_cast<int>(i);
   auto it = f.font_of_char.find(c);
   if (it != f.font_of_char.end()) return it->second;
   int chosen = 0;
@@ -366,10 +391,11 @@ int open(const std::string& face, const std::vector<gdi::FontChoice>& choices, l
     for (const std::string& link : choice.links) {
       if (!installed(fs, link)) continue;
       FcPattern* lreq = request(link, pixels, weight, italic);
-      XftFont* linked = open_matched(fs, lreq, nullptr);
+      FcPattern* linked = match_request(fs, lreq, nullptr);
       FcPatternDestroy(lreq);
       if (!linked) continue;
-      f.fonts.push_back(linked);
+      f.fonts.push_back(nullptr);
+      f.link_match.push_back(linked);
       ++f.links;
     }
     FcChar8* fam = nullptr;
