@@ -109,11 +109,22 @@ bool Tinctra::WaitText(long id, const std::string& text, Clock::duration timeout
 
 bool Tinctra::WaitIdle(Clock::duration timeout) {
   const Deadline deadline(timeout);
-  if (!Ping(dialog_, timeout, DisplayString(screen_.dpy()))) return false;
+  const char* display = DisplayString(screen_.dpy());
+  auto left = [&] { return std::chrono::milliseconds(deadline.left_ms()); };
+  if (!Ping(dialog_, timeout, display)) return false;
   // The program itself, also under a wrapper.
   const long pid = wintext::Pid(screen_.dpy(), dialog_).value_or(process_.pid());
-  return Eventually([&] { return AsleepLongerThan(pid, 100ms); },
-                    std::chrono::milliseconds(deadline.left_ms()), 5ms);
+  // Twice: a wait for a reply inside a tick looks the same as the pump's sleep, and the
+  // answer to the ping comes once that tick is done, before its painting; the pump
+  // sleeps only after writing that out.
+  for (int i = 0; i < 2; ++i) {
+    if (!Eventually([&] { return AsleepLongerThan(pid, 100ms); }, left(), 5ms)) return false;
+    // Asleep, it has written all it had to the server, but the server may not have
+    // carried it out yet: another client's request (a screen read) can go first. The
+    // answer to a ping sent now follows all of it on the program's connection.
+    if (!Ping(dialog_, left(), display)) return false;
+  }
+  return true;
 }
 
 bool Tinctra::WaitExit(Clock::duration timeout) { return process_.Wait(timeout).has_value(); }

@@ -52,8 +52,10 @@ class Tinctra {
   // after the input comes back once the program has read everything before it; then it
   // must be found asleep in poll() (as /proc shows it), which it only is with its queue
   // empty, and for longer than the probe's 100 ms period, which it never is while the
-  // probe's timer runs (a caret's blink may wake it later). False when it is not found
-  // so within the time (a probe still running, say).
+  // probe's timer runs (a caret's blink may wake it later); a last ping's answer then
+  // shows that the server has carried out all the program wrote (its last painting
+  // among it), so that the screen can be read. False when it is not found so within the
+  // time (a probe still running, say).
   bool WaitIdle(Clock::duration timeout = 20s);
   // Waits for the process to end; true when it ended within the time.
   bool WaitExit(Clock::duration timeout = 15s);
