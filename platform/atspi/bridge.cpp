@@ -41,7 +41,9 @@ bool window_of_path(const char* path, HWND* out) {
     v = v * 10 + static_cast<uintptr_t>(*p - '0');
   }
   HWND h = reinterpret_cast<HWND>(v);
-  if (!h || !user::window(h)) return false;
+  int part = 0;
+  HWND w = window_of(h, &part);
+  if (!w || !user::window(w) || part_handle(w, part) != h) return false;
   *out = h;
   return true;
 }
@@ -54,6 +56,7 @@ constexpr int kMessagesPerWake = 64;
 
 void shut_down() {
   user::set_access_observer(nullptr);
+  user::set_win_event_observer(nullptr);
   if (g_source) user::pump_remove_source(g_source);
   g_source = 0;
   if (g_bus) {
@@ -206,6 +209,7 @@ void accessibility_start() {
   s.on_deadline = serve;
   g_source = user::pump_add_source(std::move(s));
   user::set_access_observer(observe);
+  user::set_win_event_observer(observe_win_event);
 }
 
 }  // namespace user

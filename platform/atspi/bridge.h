@@ -28,6 +28,8 @@ struct BridgeState {
   HWND focus = nullptr;                         // the focus last announced
   std::unordered_map<HWND, std::string> texts;  // the texts last announced
   std::set<HWND> held;                          // texts changed during a mouse capture
+  std::set<HWND> held_values, held_carets;      // bars and carets moved during one
+  HWND menu_focus = nullptr;                    // the open menu or its item last announced
 };
 extern BridgeState* g;  // made when a bus is found
 
@@ -146,5 +148,6 @@ inline void send(DBusMessage* m) {
 
 void handle_call(DBusMessage* m);                 // calls.cpp: answers one method call
 void observe(user::AccessChange change, HWND h);  // events.cpp: the window core's news
+void observe_win_event(DWORD event, HWND h, LONG id_object, LONG id_child);  // and the controls'
 
 }  // namespace atspi

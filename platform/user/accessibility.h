@@ -31,6 +31,11 @@ inline void access_notify(AccessChange change, HWND hwnd) {
 }
 void set_access_observer(AccessObserver observer);
 
+// What controls and menus raise through NotifyWinEvent: a bar's value, an edit's caret
+// and selection, a menu opened, its highlight moved (idChild: the item, from 1), closed.
+using WinEventObserver = void (*)(DWORD event, HWND hwnd, LONG id_object, LONG id_child);
+void set_win_event_observer(WinEventObserver observer);
+
 // Defined by the accessibility component.
 void accessibility_start();
 

@@ -111,6 +111,10 @@ bool is_enabled_chain(const Window* w) {
 
 AccessObserver g_access_observer = nullptr;
 void set_access_observer(AccessObserver observer) { g_access_observer = observer; }
+namespace {
+WinEventObserver g_win_event_observer = nullptr;
+}
+void set_win_event_observer(WinEventObserver observer) { g_win_event_observer = observer; }
 
 void publish_texts(Window* w) {
   if (!w->xid) return;
@@ -568,4 +572,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
 BOOL IsIconic(HWND hwnd) {
   Window* w = user::window(hwnd);
   return w && !w->is_child() && w->iconic ? TRUE : FALSE;
+}
+
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
+  if (user::g_win_event_observer) user::g_win_event_observer(event, hwnd, idObject, idChild);
 }

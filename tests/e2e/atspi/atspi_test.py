@@ -124,7 +124,7 @@ try:
     # ------------------------------------------------------------ the About box
     windows = Events("window:activate")
     run("xdotool", "key", "shift+F10")
-    wait_for(lambda: any(c.getRole() == pyatspi.ROLE_POPUP_MENU for c in dialogs(app)),
+    wait_for(lambda: any(c.getRole() == pyatspi.ROLE_MENU for c in dialogs(app)),
              "the system menu in the tree")
     run("xdotool", "key", "a")
 
