@@ -65,7 +65,7 @@ enum Interface : unsigned { kComponent = 1, kText = 2, kValue = 4, kAction = 8, 
 // popup menu (part n is item n - 1), and a dialog's reading notice (part kNoticePart),
 // which tells of the reading a probe ended on. Their handle is the window's with the
 // part in the bits above 32.
-constexpr int kNoticePart = 0xFFFF;
+constexpr int kNoticePart = 0xFF;
 HWND part_handle(HWND window, int part);
 HWND window_of(HWND h, int* part = nullptr);  // the window a handle is or is part of
 // The notice of a top-level window: made (or updated) with the reading's words, and

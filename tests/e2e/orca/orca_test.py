@@ -1,0 +1,188 @@
+"""What a blind user hears of Tinctra with Orca: Orca runs on this private X server and
+session bus, keys and the mouse come through XTest (xdotool), and every utterance is
+read from Orca's debug log. A table of steps, each with the words Orca must say (in
+order) and words it must not say while the step lasts; at the end the table is printed
+as Orca spoke it.   orca_test.py path/to/tinctra path/to/wintext path/to/patches"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+from atspi_support import check, failures, finish, run
+
+tinctra, wintext, patches = sys.argv[1:4]
+TIMEOUT = float(os.environ.get("ORCA_TEST_TIMEOUT", "30"))
+LOG = os.path.join(os.environ["HOME"], "orca.log")
+
+
+class Speech:
+    """The utterances in Orca's debug log, in order."""
+
+    line = re.compile(r" - SPEECH OUTPUT: '(.*)'( voice=\S+)?(\{.*\})?$")
+
+    def __init__(self, path):
+        self.path, self.said, self._offset, self._rest = path, [], 0, ""
+
+    def read(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                f.seek(self._offset)
+                chunk = f.read()
+                self._offset = f.tell()
+        except FileNotFoundError:
+            return self.said
+        lines = (self._rest + chunk).split("\n")
+        self._rest = lines.pop()
+        for l in lines:
+            m = self.line.search(l)
+            if m:
+                self.said.append(m.group(1))
+        return self.said
+
+
+speech = Speech(LOG)
+
+
+def wait_until(predicate, timeout=TIMEOUT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def matches(pattern, utterance):
+    """A string is the utterance itself; a compiled pattern matches all of it."""
+    if isinstance(pattern, str):
+        return pattern == utterance
+    return pattern.fullmatch(utterance) is not None
+
+
+def said_in_order(since, patterns):
+    """Whether the utterances from index `since` hold the patterns in order (each
+    matching one utterance); the index after the last one matched, or None."""
+    i = since
+    said = speech.read()
+    for p in patterns:
+        while i < len(said) and not matches(p, said[i]):
+            i += 1
+        if i == len(said):
+            return None
+        i += 1
+    return i
+
+
+def key(*keys):
+    run("xdotool", "key", "--delay", "80", *keys)
+
+
+def click_at(cid):
+    x, y = (int(v) for v in run(wintext, "centre", str(cid)).split())
+    run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+
+peer = subprocess.Popen([patches, "--at", "0,0"], stdout=subprocess.PIPE, text=True)
+peer_id = peer.stdout.readline().strip()
+orca_env = dict(os.environ, TINCTRA_ORCA_LOG=LOG,
+                PYTHONPATH=os.path.join(os.path.dirname(os.path.abspath(__file__)), "unbuffered"))
+orca = subprocess.Popen(["orca", "--debug-file=" + LOG], stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL, env=orca_env)
+program = None
+rows = []  # (step, what Orca said)
+try:
+    if not check(wait_until(lambda: said_in_order(0, ["Screen reader on."]), 60), "Orca started"):
+        with open(LOG, encoding="utf-8", errors="replace") as f:
+            print("".join(l for l in f.readlines() if " - " in l[:20])[-3000:])
+        finish()
+
+    def probe():
+        geometry = run("xwininfo", "-id", peer_id)
+        px = int([l for l in geometry.splitlines() if "Absolute upper-left X" in l][0].split()[-1])
+        py = int([l for l in geometry.splitlines() if "Absolute upper-left Y" in l][0].split()[-1])
+        x, y = (int(v) for v in run(wintext, "centre", "1006").split())
+        run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+        for patch, reading in ((0, "255 :   0 :  16"), (3, " 18 :  52 :  86")):
+            run("xdotool", "mousemove", str(px + 100 * patch + 50), str(py + 50))
+            wait_until(lambda: run(wintext, "text", "1000") == reading)
+        time.sleep(0.5)  # ten more ticks: none of them may be spoken
+        probe.during = len(speech.read())
+        run("xdotool", "mouseup", "1")
+        probe.position = run(wintext, "text", "1002")
+
+    def start():
+        global program
+        program = subprocess.Popen([tinctra])
+
+    reading = re.compile(r"notification RGB\(10\)  18 :  52 :  86, 絶対座標 \d+ x \d+\.")
+    anything = re.compile(r".+")
+    steps = [
+        # (what the user does, action, what Orca must say in order, what it must not say)
+        ("start", start, ["Tinctra dialog", "OK push button."], []),
+        ("Tab", lambda: key("Tab"), ["絶対座標 read only text."], []),
+        ("Tab (the swatch hands the focus on)", lambda: key("Tab"), ["OK push button."], []),
+        # The swatch hands the focus straight back: the focus never leaves OK.
+        ("Shift+Tab", lambda: key("shift+Tab"), [], [re.compile(".*text.*")]),
+        ("a probe, then the release", probe, [reading], [re.compile(".*Selection deleted.*")]),
+        ("the radix button (a click)", lambda: click_at(1007), [], [anything]),
+        ("Shift+F10", lambda: key("shift+F10"), ["menu."], []),
+        ("Down", lambda: key("Down"), ["移動(M)"], [re.compile(".*&.*")]),
+        ("Down", lambda: key("Down"), ["閉じる(C)"], [re.compile(".*Alt.*")]),
+        ("Down (past the separator)", lambda: key("Down"), ["Tinctra のﾊﾞｰｼﾞｮﾝ情報(A)..."],
+         [re.compile(".*separator.*")]),
+        ("Escape", lambda: key("Escape"), ["OK push button."], []),
+        ("Shift+F10, A: the About box", lambda: key("shift+F10", "a"),
+         ["Tinctra dialog Tinctra    Ver 0.02 (C) 2026 Tinctra Project", "OK push button."], []),
+        ("Escape", lambda: key("Escape"), ["OK push button."], []),
+        ("F1", lambda: key("F1"), ["alert tinctra.", "ﾍﾙﾌﾟの起動に失敗しました。", "OK push button."],
+         []),
+        ("Enter", lambda: key("Return"), ["OK push button."], []),
+    ]
+    for title, action, must, must_not in steps:
+        begin = len(speech.read())
+        action()
+        end = wait_until(lambda: said_in_order(begin, must), TIMEOUT) if must else None
+        if not must:
+            # Nothing is required: what Orca says comes at once or not at all. A
+            # step that must say something follows and marks the end of this one.
+            time.sleep(1.5)
+        said = speech.read()[begin:]
+        rows.append((title, list(said)))
+        check(not must or end is not None, "%s: Orca says %s (said %s)" % (title, must, said))
+        for p in must_not:
+            bad = [s for s in said if matches(p, s)]
+            check(not bad, "%s: Orca does not say %s (said %s)" % (title, p, bad))
+        if action is probe:
+            check(probe.during == begin, "nothing said during the drag (%s)"
+                  % speech.read()[begin:probe.during])
+            check(sum(1 for s in said if matches(reading, s)) == 1,
+                  "the final reading said once")
+            check(any(probe.position in s for s in said), "the position %r in it" % probe.position)
+    check(program.poll() is None, "Tinctra still running")
+    key("Return")
+    check(program.wait(timeout=30) == 0, "Enter ends Tinctra")
+finally:
+    for p in (program, orca, peer):
+        if p and p.poll() is None:
+            p.terminate()
+    for p in (program, orca, peer):
+        if p:
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+    if failures:
+        # Orca's whole log, beside the test's output, to see why.
+        try:
+            shutil.copy(LOG, "orca-debug.log")
+            print("Orca's log: %s" % os.path.abspath("orca-debug.log"))
+        except OSError:
+            pass
+    print("\nWhat Orca said, step by step:")
+    for title, said in rows:
+        print("  %-40s %s" % (title, " | ".join(said) if said else "(nothing)"))
+finish()
