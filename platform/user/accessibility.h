@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/api/windows.h"
+#include "platform/x11/events.h"
 
 namespace user {
 
@@ -35,6 +36,13 @@ void set_access_observer(AccessObserver observer);
 // and selection, a menu opened, its highlight moved (idChild: the item, from 1), closed.
 using WinEventObserver = void (*)(DWORD event, HWND hwnd, LONG id_object, LONG id_child);
 void set_win_event_observer(WinEventObserver observer);
+
+// A screen reader hears each key before the program does, and may keep it (its own
+// commands). The filter takes a key from the window core (true: it holds it now) and
+// gives back the keys it does not keep through deliver_key, in the order they came.
+using KeyFilter = bool (*)(const x11::KeyInput& key);
+void set_key_filter(KeyFilter filter);
+void deliver_key(const x11::KeyInput& key);  // input.cpp: the key as if it came now
 
 // Defined by the accessibility component.
 void accessibility_start();
