@@ -2,7 +2,10 @@
 session bus, keys and the mouse come through XTest (xdotool), and every utterance is
 read from Orca's debug log. A table of steps, each with the words Orca must say (in
 order) and words it must not say while the step lasts; at the end the table is printed
-as Orca spoke it.   orca_test.py path/to/tinctra path/to/wintext path/to/patches"""
+as Orca spoke it.   orca_test.py path/to/tinctra path/to/wintext path/to/patches [gtk_dialog.py]
+
+Given the GTK 3 dialog of the same shape, the same steps run on it too, and where the
+two dialogs do the same thing Orca must say the same of both."""
 import os
 import re
 import shutil
@@ -13,6 +16,7 @@ import time
 from atspi_support import check, failures, finish, run
 
 tinctra, wintext, patches = sys.argv[1:4]
+gtk_dialog = sys.argv[4] if len(sys.argv) > 4 else None
 TIMEOUT = float(os.environ.get("ORCA_TEST_TIMEOUT", "30"))
 LOG = os.path.join(os.environ["HOME"], "orca.log")
 
@@ -55,10 +59,15 @@ def wait_until(predicate, timeout=TIMEOUT):
     return None
 
 
+def spoken(utterance):
+    """An utterance as heard: the full stop Orca adds before a pause is no word."""
+    return utterance[:-1] if utterance.endswith(".") else utterance
+
+
 def matches(pattern, utterance):
-    """A string is the utterance itself; a compiled pattern matches all of it."""
+    """A string is the utterance itself (as heard); a compiled pattern matches all of it."""
     if isinstance(pattern, str):
-        return pattern == utterance
+        return spoken(pattern) == spoken(utterance)
     return pattern.fullmatch(utterance) is not None
 
 
@@ -85,6 +94,35 @@ def click_at(cid):
     run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
 
+def run_steps(steps):
+    """Runs the table: each step's action, then waits for what Orca must say. Returns
+    the rows (step, what Orca said during it)."""
+    rows = []
+    for title, action, must, must_not in steps:
+        begin = len(speech.read())
+        action()
+        end = wait_until(lambda: said_in_order(begin, must), TIMEOUT) if must else None
+        if not must:
+            # Nothing is required: what Orca says comes at once or not at all. A
+            # step that must say something follows and marks the end of this one.
+            time.sleep(1.5)
+        said = speech.read()[begin:]
+        rows.append((title, list(said)))
+        check(not must or end is not None, "%s: Orca says %s (said %s)" % (title, must, said))
+        for p in must_not:
+            bad = [s for s in said if matches(p, s)]
+            check(not bad, "%s: Orca does not say %s (said %s)" % (title, p, bad))
+        if getattr(action, "after", None):
+            action.after(begin, said)
+    return rows
+
+
+def print_table(name, rows):
+    print("\nWhat Orca said of %s, step by step:" % name)
+    for title, said in rows:
+        print("  %-40s %s" % (title, " | ".join(said) if said else "(nothing)"))
+
+
 peer = subprocess.Popen([patches, "--at", "0,0"], stdout=subprocess.PIPE, text=True)
 peer_id = peer.stdout.readline().strip()
 orca_env = dict(os.environ, TINCTRA_ORCA_LOG=LOG,
@@ -92,7 +130,7 @@ orca_env = dict(os.environ, TINCTRA_ORCA_LOG=LOG,
 orca = subprocess.Popen(["orca", "--debug-file=" + LOG], stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL, env=orca_env)
 program = None
-rows = []  # (step, what Orca said)
+rows, gtk_rows = [], []  # (step, what Orca said)
 try:
     if not check(wait_until(lambda: said_in_order(0, ["Screen reader on."]), 60), "Orca started"):
         with open(LOG, encoding="utf-8", errors="replace") as f:
@@ -113,12 +151,28 @@ try:
         run("xdotool", "mouseup", "1")
         probe.position = run(wintext, "text", "1002")
 
+    def after_probe(begin, said):
+        check(probe.during == begin, "nothing said during the drag (%s)"
+              % speech.read()[begin:probe.during])
+        check(sum(1 for s in said if matches(reading, s)) == 1, "the final reading said once")
+        check(any(probe.position in s for s in said), "the position %r in it" % probe.position)
+
+    probe.after = after_probe
+
     def start():
         global program
         program = subprocess.Popen([tinctra])
 
+    def click_radix():
+        click_at(1007)
+
     reading = re.compile(r"notification RGB\(10\)  18 :  52 :  86, 絶対座標 \d+ x \d+\.")
     anything = re.compile(r".+")
+    # The steps in which the two dialogs do the same thing: there Orca must say the
+    # same of the GTK dialog.
+    same = {"start", "Tab", "Tab (the swatch hands the focus on)", "Shift+Tab",
+            "the radix button (a click)", "Shift+F10", "Down", "Down (past the separator)", "Escape",
+            "Shift+F10, A: the About box", "Enter"}
     steps = [
         # (what the user does, action, what Orca must say in order, what it must not say)
         ("start", start, ["Tinctra dialog", "OK push button."], []),
@@ -127,7 +181,7 @@ try:
         # The swatch hands the focus straight back: the focus never leaves OK.
         ("Shift+Tab", lambda: key("shift+Tab"), [], [re.compile(".*text.*")]),
         ("a probe, then the release", probe, [reading], [re.compile(".*Selection deleted.*")]),
-        ("the radix button (a click)", lambda: click_at(1007), [], [anything]),
+        ("the radix button (a click)", click_radix, [], [anything]),
         ("Shift+F10", lambda: key("shift+F10"), ["menu."], []),
         ("Down", lambda: key("Down"), ["移動(M)"], [re.compile(".*&.*")]),
         ("Down", lambda: key("Down"), ["閉じる(C)"], [re.compile(".*Alt.*")]),
@@ -141,29 +195,47 @@ try:
          []),
         ("Enter", lambda: key("Return"), ["OK push button."], []),
     ]
-    for title, action, must, must_not in steps:
-        begin = len(speech.read())
-        action()
-        end = wait_until(lambda: said_in_order(begin, must), TIMEOUT) if must else None
-        if not must:
-            # Nothing is required: what Orca says comes at once or not at all. A
-            # step that must say something follows and marks the end of this one.
-            time.sleep(1.5)
-        said = speech.read()[begin:]
-        rows.append((title, list(said)))
-        check(not must or end is not None, "%s: Orca says %s (said %s)" % (title, must, said))
-        for p in must_not:
-            bad = [s for s in said if matches(p, s)]
-            check(not bad, "%s: Orca does not say %s (said %s)" % (title, p, bad))
-        if action is probe:
-            check(probe.during == begin, "nothing said during the drag (%s)"
-                  % speech.read()[begin:probe.during])
-            check(sum(1 for s in said if matches(reading, s)) == 1,
-                  "the final reading said once")
-            check(any(probe.position in s for s in said), "the position %r in it" % probe.position)
+    rows = run_steps(steps)
+
+    def gtk_table():
+        gtk = {}
+
+        def start_gtk():
+            global program
+            program = subprocess.Popen(["/usr/bin/python3", gtk_dialog], stdout=subprocess.PIPE, text=True)
+            words = program.stdout.readline().split()
+            gtk["probe"], gtk["radix"] = words[1:3], words[3:5]
+
+        def probe_gtk():
+            geometry = run("xwininfo", "-id", peer_id)
+            px = int([l for l in geometry.splitlines() if "Absolute upper-left X" in l][0].split()[-1])
+            py = int([l for l in geometry.splitlines() if "Absolute upper-left Y" in l][0].split()[-1])
+            run("xdotool", "mousemove", *gtk["probe"], "mousedown", "1")
+            for patch in (0, 3):
+                run("xdotool", "mousemove", str(px + 100 * patch + 50), str(py + 50))
+                time.sleep(0.3)
+            run("xdotool", "mouseup", "1")
+
+        def click_gtk():
+            run("xdotool", "mousemove", *gtk["radix"], "click", "1")
+
+        actions = {start: start_gtk, probe: probe_gtk, click_radix: click_gtk}
+        gtk_steps = [(title, actions.get(action, action), must if title in same else [], [])
+                     for title, action, must, _ in steps]
+        result = run_steps(gtk_steps)
+        key("Return")
+        check(program.wait(timeout=30) == 0, "Enter ends the GTK dialog")
+        return result
     check(program.poll() is None, "Tinctra still running")
     key("Return")
     check(program.wait(timeout=30) == 0, "Enter ends Tinctra")
+    program = None
+    if gtk_dialog:
+        gtk_rows = gtk_table()
+        for (title, ours), (_, theirs) in zip(rows, gtk_rows):
+            if title in same:
+                check([spoken(u) for u in ours] == [spoken(u) for u in theirs],
+                      "%s: Orca says the same of both dialogs" % title)
 finally:
     for p in (program, orca, peer):
         if p and p.poll() is None:
@@ -175,14 +247,14 @@ finally:
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
-    if failures:
-        # Orca's whole log, beside the test's output, to see why.
+    if True:
+        # Orca's whole log, beside the test's output, to see why it said what it said.
         try:
             shutil.copy(LOG, "orca-debug.log")
             print("Orca's log: %s" % os.path.abspath("orca-debug.log"))
         except OSError:
             pass
-    print("\nWhat Orca said, step by step:")
-    for title, said in rows:
-        print("  %-40s %s" % (title, " | ".join(said) if said else "(nothing)"))
+    print_table("Tinctra", rows)
+    if gtk_rows:
+        print_table("the GTK 3 dialog", gtk_rows)
 finish()
