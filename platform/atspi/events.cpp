@@ -1,8 +1,8 @@
 // AT-SPI2 events from the window core's notifications: windows shown and hidden,
-// focus, activation, states and texts. Texts are announced as toolkits do (the old
-// text deleted, the new inserted); during a mouse capture (the probe) they are held
+// focus, activation, states, texts, values, carets and menus. A new text is announced
+// as an insertion and the old one's deletion; during a mouse capture (the probe) they are held
 // back and the last of each is announced when the capture ends, as a polite live
-// region would be.
+// region would be, and told as a notification too.
 #include "platform/atspi/bridge.h"
 #include "platform/user/window.h"
 
@@ -54,19 +54,22 @@ void state_changed(HWND h, const char* state, bool on) {
   emit(h, kObjectEvent, "StateChanged", state, on ? 1 : 0, 0);
 }
 
-// A text that changed is announced as AT-SPI2 toolkits do: the old text deleted, the
-// new one inserted, each with its characters.
+// A text that changed is announced as two changes, each with its characters.
 void announce_text(HWND h) {
   if (!exposed(h)) return;
   std::string now = well_formed(text_of(h));
   std::string& before = g->texts[h];
   if (now == before) return;
-  // Only what offers a Text interface tells of its text (a button's is its name).
+  // Only what offers a Text interface tells of its text (a button's is its name). The
+  // new text goes in before the old goes out: a reader that remembers the selection
+  // (the whole text, in a focused edit) takes the deletion of just that text for the
+  // user's deleting it ("selection deleted"), but learns from the insertion that no
+  // text is selected any more.
   if (interfaces_of(h) & kText) {
+    const int32_t n = char_count(now);
+    if (!now.empty()) emit(h, kObjectEvent, "TextChanged", "insert", 0, n, Any::kString, now);
     if (!before.empty())
-      emit(h, kObjectEvent, "TextChanged", "delete", 0, char_count(before), Any::kString, before);
-    if (!now.empty())
-      emit(h, kObjectEvent, "TextChanged", "insert", 0, char_count(now), Any::kString, now);
+      emit(h, kObjectEvent, "TextChanged", "delete", n, char_count(before), Any::kString, before);
   }
   before = now;
   uint32_t role = role_of(h);
@@ -244,6 +247,16 @@ void observe(user::AccessChange change, HWND h) {
 
 void observe_win_event(DWORD event, HWND h, LONG id_object, LONG id_child) {
   if (!g_bus || !user::window(h)) return;
+  if (event == EVENT_OBJECT_LOCATIONCHANGE || event == EVENT_OBJECT_TEXTSELECTIONCHANGED) {
+    // An edit without the focus shows no caret and no selection: nothing to follow (the
+    // dialog manager selects an edit's text just before giving it the focus).
+    const user::Window* w = user::window(h);
+    if (GetFocus() != h && !(w->style & ES_NOHIDESEL)) return;
+    // The edit taking the focus tells of its caret and selection before the window core
+    // tells of the focus: the focus is announced first, so that a reader presents the
+    // edit as newly focused rather than as a selection within the old focus.
+    if (GetFocus() == h && g->focus != h) focus_changed(h);
+  }
   switch (event) {
     case EVENT_OBJECT_VALUECHANGE:
       if (GetCapture()) {

@@ -167,11 +167,18 @@ void tell_caret(HWND hwnd, EditState* s, bool force = false) {
   s->told_caret = caret, s->told_start = a, s->told_end = b;
 }
 
-void changed_view(HWND hwnd, EditState* s) {
+// `tell` false: the caret moved with a text the program set, which tells of itself.
+void changed_view(HWND hwnd, EditState* s, bool tell = true) {
   keep_caret_visible(hwnd, s);
   place_caret(hwnd, s);
   InvalidateRect(hwnd, nullptr, FALSE);
-  tell_caret(hwnd, s);
+  if (tell) {
+    tell_caret(hwnd, s);
+  } else {
+    s->told_caret = s->model.char_index(s->model.caret());
+    s->told_start = s->model.char_index(s->model.sel_start());
+    s->told_end = s->model.char_index(s->model.sel_end());
+  }
 }
 
 // EM_POSFROMCHAR: the client position of a character's top-left corner; -1 past the
@@ -478,7 +485,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     s->model.set_text(text ? text : "");
     s->can_undo = false;
     s->first_visible = 0;
-    changed_view(hwnd, s);
+    changed_view(hwnd, s, false);
     notify_parent(hwnd, EN_UPDATE);
     notify_parent(hwnd, EN_CHANGE);
   };

@@ -137,27 +137,38 @@ try:
             print("".join(l for l in f.readlines() if " - " in l[:20])[-3000:])
         finish()
 
-    def probe():
-        geometry = run("xwininfo", "-id", peer_id)
-        px = int([l for l in geometry.splitlines() if "Absolute upper-left X" in l][0].split()[-1])
-        py = int([l for l in geometry.splitlines() if "Absolute upper-left Y" in l][0].split()[-1])
-        x, y = (int(v) for v in run(wintext, "centre", "1006").split())
-        run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
-        for patch, reading in ((0, "255 :   0 :  16"), (3, " 18 :  52 :  86")):
-            run("xdotool", "mousemove", str(px + 100 * patch + 50), str(py + 50))
-            wait_until(lambda: run(wintext, "text", "1000") == reading)
-        time.sleep(0.5)  # ten more ticks: none of them may be spoken
-        probe.during = len(speech.read())
-        run("xdotool", "mouseup", "1")
-        probe.position = run(wintext, "text", "1002")
+    def dragged(path, last):
+        """A probe over the patches in `path`, released over the last, whose reading
+        is `last`."""
 
-    def after_probe(begin, said):
-        check(probe.during == begin, "nothing said during the drag (%s)"
-              % speech.read()[begin:probe.during])
-        check(sum(1 for s in said if matches(reading, s)) == 1, "the final reading said once")
-        check(any(probe.position in s for s in said), "the position %r in it" % probe.position)
+        def drag():
+            geometry = run("xwininfo", "-id", peer_id)
+            px = int([l for l in geometry.splitlines() if "Absolute upper-left X" in l][0].split()[-1])
+            py = int([l for l in geometry.splitlines() if "Absolute upper-left Y" in l][0].split()[-1])
+            x, y = (int(v) for v in run(wintext, "centre", "1006").split())
+            run("xdotool", "mousemove", str(x), str(y), "mousedown", "1")
+            for patch in path:
+                run("xdotool", "mousemove", str(px + 100 * patch + 50), str(py + 50))
+                time.sleep(0.3)
+            wait_until(lambda: run(wintext, "text", "1000") == last)
+            time.sleep(0.5)  # ten more ticks: none of them may be spoken
+            drag.during = len(speech.read())
+            run("xdotool", "mouseup", "1")
+            drag.position = run(wintext, "text", "1002")
 
-    probe.after = after_probe
+        def after(begin, said):
+            check(drag.during == begin, "nothing said during the drag (%s)"
+                  % speech.read()[begin:drag.during])
+            heard = [s for s in said if s.startswith("notification")]
+            check(len(heard) == 1 and last in heard[0] and drag.position in heard[0],
+                  "the final reading said once: %s" % heard)
+
+        drag.after = after
+        return drag
+
+    probe = dragged((0, 3), " 18 :  52 :  86")
+    probe_focused = dragged((3, 2), "255 : 255 : 255")
+
 
     def start():
         global program
@@ -181,6 +192,13 @@ try:
         # The swatch hands the focus straight back: the focus never leaves OK.
         ("Shift+Tab", lambda: key("shift+Tab"), [], [re.compile(".*text.*")]),
         ("a probe, then the release", probe, [reading], [re.compile(".*Selection deleted.*")]),
+        ("Tab to the position text, now with a reading", lambda: key("Tab"),
+         ["絶対座標 read only text."], []),
+        # The position text focused, its whole text selected: the probe replaces it.
+        ("a probe, the position text focused", probe_focused,
+         [re.compile(r"notification RGB\(10\) 255 : 255 : 255, 絶対座標 \d+ x \d+\.")],
+         [re.compile(".*Selection.*")]),
+        ("Tab, back to OK", lambda: key("Tab"), ["OK push button."], []),
         ("the radix button (a click)", click_radix, [], [anything]),
         ("Shift+F10", lambda: key("shift+F10"), ["menu."], []),
         ("Down", lambda: key("Down"), ["移動(M)"], [re.compile(".*&.*")]),
@@ -219,7 +237,7 @@ try:
         def click_gtk():
             run("xdotool", "mousemove", *gtk["radix"], "click", "1")
 
-        actions = {start: start_gtk, probe: probe_gtk, click_radix: click_gtk}
+        actions = {start: start_gtk, probe: probe_gtk, probe_focused: probe_gtk, click_radix: click_gtk}
         gtk_steps = [(title, actions.get(action, action), must if title in same else [], [])
                      for title, action, must, _ in steps]
         result = run_steps(gtk_steps)
