@@ -241,10 +241,9 @@ case_texts_drawn() {
   wt wait-whole 1007 || fail "the radix button's text"
   xdotool click 1
   wt wait-text 1007 "RGB(10)" || fail "radix back to 10"
-  # The widest reading runs into the edit's right margin, which Wine makes half the
-  # face's average character width (3 px here) for a face without Japanese characters
-  # of its own, where the Linux build's edit keeps 1 px: it may lose 2 px there, no
-  # more.
+  # The widest reading runs into the edit's right margin, which Wine takes from the font:
+  # 3 px for a face without Japanese characters of its own, where the Linux build's edit
+  # keeps 1 px. It may lose 2 px there, no more.
   xsetroot -solid '#ffffff'
   xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
   wt wait-text 1000 "255 : 255 : 255" || fail "colour of white"
@@ -269,6 +268,9 @@ case_swatch_under_wine() {
   wt wait-pixel 1004 50 50 0a80ff || fail "the swatch painted again while probing"
   xdotool mouseup 1
   xsetroot -solid '#204060'
+  # Longer than the double-click time (500 ms) after the first press, which was on the
+  # same place: this press is no double-click, which starts no probe.
+  sleep 0.6
   xdotool mousemove $(centre 1006) mousedown 1 mousemove 300 700
   wt wait-text 1000 " 32 :  64 :  96" || fail "colour of the second probe"
   xdotool mouseup 1
