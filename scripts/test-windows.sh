@@ -297,6 +297,7 @@ case_about() {
   expect "About box" "$got" "$want"
   expect "the probe dialog while the About box is up" "$(wt texts | grep '^enabled')" "enabled	0"
   wt wait-active about || fail "About box not active"
+  wt wait-whole about || fail "the About box's texts on the screen"
   xdotool key Escape
   wt wait-about-gone 10000 || fail "Escape did not close the About box"
   wt wait-active || fail "the probe dialog is not active again"

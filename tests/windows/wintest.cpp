@@ -27,6 +27,7 @@
 //                                          in a control of the same class and style with
 //                                          room to spare, made here in the dialogs' font;
 //                                          or at most CUT px narrower ("cut by N px")
+//   tinctra_wintest wait-whole about [ms]  every text of the About box is shown whole
 //   tinctra_wintest repaint ID             asks control ID of the probe dialog to paint
 //                                          itself again, as uncovering it would
 //   tinctra_wintest glyphs ID              "not repeated" when the control's ink is no
@@ -284,6 +285,33 @@ bool WaitFor(DWORD ms, F done) {
   }
 }
 
+// Waits until `control` shows its text whole (see wait-whole above), or at most `cut` px
+// narrower, which it reports; says on stderr what it shows when it does not.
+bool Whole(HWND control, DWORD ms, int cut) {
+  // A button draws its edges and its focus rectangle inside its client area.
+  const int inset = ClassOf(control) == "Button" ? 5 : 0;
+  Ink want = ReferenceInk(control, WideText(control), inset);
+  Ink got;
+  bool whole = want.count > 0 && WaitFor(ms, [&] {
+                 got = InkOf(control, inset);
+                 const int short_by = (want.right - want.left) - (got.right - got.left);
+                 return got.count > 0 && short_by >= 0 && short_by <= cut &&
+                        got.bottom - got.top == want.bottom - want.top;
+               });
+  if (whole) {
+    if (got.right - got.left < want.right - want.left)
+      Print("cut by " + std::to_string(want.right - want.left - (got.right - got.left)) + " px");
+    return true;
+  }
+  std::fprintf(stderr,
+               "tinctra_wintest: control %ld shows \"%s\" with its ink at x %d to %d, y %d to "
+               "%d of %d x %d; with room to spare it is %d x %d\n",
+               static_cast<long>(static_cast<short>(GetDlgCtrlID(control))), Text(control).c_str(),
+               got.left, got.right, got.top, got.bottom, got.width, got.height,
+               want.right - want.left, want.bottom - want.top);
+  return false;
+}
+
 DWORD MsArg(int argc, char** argv, int at) {
   return argc > at ? static_cast<DWORD>(std::strtoul(argv[at], nullptr, 10)) : kDefaultWaitMs;
 }
@@ -393,32 +421,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "menu") return Menu(dialog);
+  if (command == "wait-whole" && argc >= 3 && std::string(argv[2]) == "about") {
+    if (found.about == nullptr) return Missing("About box");
+    int failed = 0, checked = 0;
+    for (HWND c = GetWindow(found.about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      const bool icon =
+          ClassOf(c) == "Static" && (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+      if (icon || WideText(c).empty()) continue;
+      ++checked;
+      if (!Whole(c, MsArg(argc, argv, 3), 0)) ++failed;
+    }
+    return failed == 0 && checked > 0 ? 0 : 1;
+  }
   if (command == "wait-whole" && argc >= 3) {
     HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
     if (control == nullptr) return Missing("control");
-    const int cut = argc > 4 ? std::atoi(argv[4]) : 0;
-    // A button draws its edges and its focus rectangle inside its client area.
-    const int inset = ClassOf(control) == "Button" ? 5 : 0;
-    Ink want = ReferenceInk(control, WideText(control), inset);
-    if (want.count == 0) return Missing("text in a control of this process");
-    Ink got;
-    bool whole = WaitFor(MsArg(argc, argv, 3), [&] {
-      got = InkOf(control, inset);
-      const int short_by = (want.right - want.left) - (got.right - got.left);
-      return got.count > 0 && short_by >= 0 && short_by <= cut &&
-             got.bottom - got.top == want.bottom - want.top;
-    });
-    if (whole) {
-      if (got.right - got.left < want.right - want.left)
-        Print("cut by " + std::to_string(want.right - want.left - (got.right - got.left)) + " px");
-      return 0;
-    }
-    std::fprintf(stderr,
-                 "tinctra_wintest: control %s shows \"%s\" with its ink at x %d to %d, y %d to "
-                 "%d of %d x %d; with room to spare it is %d x %d\n",
-                 argv[2], Text(control).c_str(), got.left, got.right, got.top, got.bottom,
-                 got.width, got.height, want.right - want.left, want.bottom - want.top);
-    return 1;
+    return Whole(control, MsArg(argc, argv, 3), argc > 4 ? std::atoi(argv[4]) : 0) ? 0 : 1;
   }
   if (command == "repaint" && argc >= 3) {
     HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
