@@ -243,7 +243,7 @@ case_texts_drawn() {
   wt wait-text 1007 "RGB(10)" || fail "radix back to 10"
   # The widest reading runs into the edit's right margin, which Wine takes from the font:
   # 3 px for a face without Japanese characters of its own, where the Linux build's edit
-  # keeps 1 px. It may lose 2 px there, no more.
+  # keeps 1 px (and Wine draws the text 2 px wider). It may lose 2 px there, no more.
   xsetroot -solid '#ffffff'
   xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
   wt wait-text 1000 "255 : 255 : 255" || fail "colour of white"
