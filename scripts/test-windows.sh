@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The Windows build's tests. Builds tinctra.exe (scripts/build-windows.sh), runs the
-# native build's resource checks on it (tests/unit/resources, in build-windows/host),
-# then end-to-end cases of tinctra.exe under Wine on a private Xvfb with openbox
-# (tools/xsession), in a fresh 32-bit Wine prefix made once for the run. Under Wine the
-# controls are no X windows: tinctra_wintest.exe, built by the same toolchain, reads
-# texts, focus and state through the system; the input (pointer drags, clicks, keys)
-# comes from the X side through XTest (xdotool). Installs what is missing on Debian (as
-# root, or through sudo), the i386 architecture for wine32 included. Non-zero exit when
-# any case fails.
+# The Windows build's tests. Builds tinctra.exe and the download
+# (scripts/build-windows.sh), builds the download again from a copy of the sources
+# elsewhere and compares the two, runs the native build's resource checks on tinctra.exe
+# (tests/unit/resources, in build-windows/host), then end-to-end cases of tinctra.exe under Wine on a private Xvfb
+# with openbox (tools/xsession), in a fresh 32-bit Wine prefix made once for the run.
+# Under Wine the controls are no X windows: tinctra_wintest.exe, built by the same
+# toolchain, reads texts, focus, state and the screen's pixels through the system; the
+# input (pointer drags, clicks, keys) comes from the X side through XTest (xdotool).
+# Installs what is missing on Debian (scripts/deps.sh, as root or through sudo), the
+# i386 architecture for wine32 included. Non-zero exit when any case fails.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_WINDOWS_BUILD:-$top/build-windows}
@@ -97,7 +98,8 @@ if [ "${1:-}" != "--cases" ]; then
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'Linux Biolinum O' \
     /f >/dev/null
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-    /v 'Linux Biolinum O' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic\0ipag.ttf,IPAGothic' /f >/dev/null
+    /v 'Linux Biolinum O' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic\0ipag.ttf,IPAGothic' /f \
+    >/dev/null
   wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive \
     /d 0 /f >/dev/null
   wineserver -w
