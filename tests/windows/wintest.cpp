@@ -46,7 +46,6 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -208,7 +207,7 @@ void Pump() {
 }
 
 // The ink of `text` in a control like `model` (its class, style and client height) but
-// as wide as the screen allows, in a window of this process, in the dialogs' font.
+// 900 px wide, in a window of this process, in the dialogs' font.
 Ink ReferenceInk(HWND model, const std::wstring& text, int inset) {
   wchar_t cls[64] = {};
   GetClassNameW(model, cls, 64);
