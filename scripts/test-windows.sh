@@ -243,9 +243,10 @@ case_texts_drawn() {
   wt wait-whole 1007 || fail "the radix button's text"
   xdotool click 1
   wt wait-text 1007 "RGB(10)" || fail "radix back to 10"
-  # The widest reading runs into the edit's right margin, which Wine takes from the font:
-  # 3 px for a face without Japanese characters of its own, where the Linux build's edit
-  # keeps 1 px (and Wine draws the text 2 px wider). It may lose 2 px there, no more.
+  # The widest reading may run into the edit's right margin, which Wine takes from the
+  # font: 3 px for a face without Japanese characters of its own, where the Linux
+  # build's edit keeps 1 px. Whole on a fresh Debian, it loses 2 px where the font
+  # rendering draws it wider: that much is allowed, no more.
   xsetroot -solid '#ffffff'
   xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
   wt wait-text 1000 "255 : 255 : 255" || fail "colour of white"
