@@ -7,6 +7,8 @@
 #include "platform/atspi/bus_link.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +28,7 @@ bool usable_bus_address(const std::string& address) {
     D->dbus_error_free(&e);
     return false;
   }
-  bool ok = n > 0 && n <= 4;  // each is tried in turn
+  bool ok = n > 0 && n <= 2;  // each is tried in turn
   for (int i = 0; ok && i < n; ++i) {
     const char* method = D->dbus_address_entry_get_method(entries[i]);
     ok = method && std::strcmp(method, "unix") == 0 &&
@@ -38,6 +40,34 @@ bool usable_bus_address(const std::string& address) {
 }
 
 namespace {
+
+// connect() on a unix socket waits for as long as the listener's backlog is full and
+// nobody accepts, which any program can arrange: while the connection is opened a
+// timer's signal, handled without SA_RESTART, cuts each such wait short (libdbus then
+// reports that the connection failed). Nothing else in the program uses SIGALRM.
+class ConnectBound {
+ public:
+  explicit ConnectBound(long ms) {
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {};
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGALRM, &sa, &old_action_);
+    itimerval t{};
+    t.it_value.tv_usec = ms * 1000;
+    t.it_interval = t.it_value;  // the next address entry's connect() too
+    setitimer(ITIMER_REAL, &t, &old_timer_);
+  }
+  ~ConnectBound() {
+    setitimer(ITIMER_REAL, &old_timer_, nullptr);
+    sigaction(SIGALRM, &old_action_, nullptr);
+  }
+  ConnectBound(const ConnectBound&) = delete;
+  ConnectBound& operator=(const ConnectBound&) = delete;
+
+ private:
+  struct sigaction old_action_ {};
+  itimerval old_timer_{};
+};
 
 // A bus name as Hello gives it: ":" and at most 255 printable characters.
 bool plausible_unique(const char* s) {
@@ -56,9 +86,12 @@ BusLink* BusLink::open(const std::string& address, Handlers handlers) {
   if (!usable_bus_address(address)) return nullptr;
   DBusError e;
   D->dbus_error_init(&e);
-  // Only the connect() is done here (a unix socket's, which a listener answers at
-  // once); authentication waits for the watches.
-  DBusConnection* c = D->dbus_connection_open_private(address.c_str(), &e);
+  // Only the connect() is done here; authentication waits for the watches.
+  DBusConnection* c;
+  {
+    ConnectBound bound(kConnectMs);
+    c = D->dbus_connection_open_private(address.c_str(), &e);
+  }
   D->dbus_error_free(&e);
   if (!c) return nullptr;
   D->dbus_connection_set_exit_on_disconnect(c, FALSE);

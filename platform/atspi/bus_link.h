@@ -37,8 +37,10 @@ class BusLink {
     // A method call to us (borrowed); empty: libdbus answers UnknownMethod.
     std::function<void(DBusMessage*)> incoming;
   };
-  // How long the set-up (authentication and Hello) may take, how long the outgoing
+  // How long a connect() may wait for a listener that does not accept, how long the
+  // set-up (authentication and Hello) may take, how long the outgoing
   // queue may stay without any of it written, and how much it may hold.
+  static constexpr int kConnectMs = 200;  // each connect(), at most two
   static constexpr int kSetupMs = 2000;
   static constexpr int kStallMs = 2000;
   static constexpr long kMaxOutgoing = 4l << 20;

@@ -1,7 +1,8 @@
 // Accessibility buses that stall, against the real binary on a real X server: a fake
 // bus of the test's own (AT_SPI_BUS_ADDRESS points to it) that says nothing after
 // accepting the connection, that answers the authentication with OK and then nothing,
-// or that registers Tinctra, sends it thousands of calls and then reads nothing more.
+// that registers Tinctra, sends it thousands of calls and then reads nothing more, or
+// whose listener never accepts, with its backlog full.
 // Whatever the bus does, the dialog appears within 3 s, answers a window manager's ping
 // within 1 s, and its readings keep coming; the stalled bus is dropped.
 #include <fcntl.h>
@@ -147,24 +148,34 @@ constexpr char kUnique[] = ":1.7";
 // read and write waits at most a moment and looks at `stop_` again.
 class FakeBus {
  public:
-  enum class Mode { kSilent, kAuthThenSilent, kStopsReading };
+  enum class Mode { kSilent, kAuthThenSilent, kStopsReading, kNeverAccepts };
   explicit FakeBus(Mode mode) : mode_(mode) {
     path_ = dir_.path() + "/bus";
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strncpy(a.sun_path, path_.c_str(), sizeof a.sun_path - 1);
-    if (listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        listen(listener_, 4) == 0)
-      thread_ = std::thread([this] { Serve(); });
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+    if (mode == Mode::kNeverAccepts) {
+      // A backlog of none, filled by a connection of our own: the next connect() waits
+      // until someone accepts, which nobody does.
+      filler_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      ok_ = listen(listener_, 0) == 0 &&
+            connect(filler_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      return;
+    }
+    if (listen(listener_, 4) != 0) return;
+    thread_ = std::thread([this] { Serve(); });
+    ok_ = true;
   }
   ~FakeBus() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     if (client_ >= 0) close(client_);
+    if (filler_ >= 0) close(filler_);
     if (listener_ >= 0) close(listener_);
   }
-  bool ok() const { return thread_.joinable(); }
+  bool ok() const { return ok_; }
   std::string address() const { return "unix:path=" + path_; }
   // The client is registered (Hello and Embed answered); after `Flood` it has been sent
   // the calls, and the bus reads nothing more.
@@ -303,6 +314,8 @@ class FakeBus {
   std::string path_;
   int listener_ = -1;
   int client_ = -1;
+  int filler_ = -1;
+  bool ok_ = false;
   std::atomic<bool> stop_{false}, accepted_{false}, registered_{false}, flood_{false},
       flooded_{false}, hung_up_{false};
   std::atomic<int> calls_sent_{0};
@@ -352,7 +365,10 @@ TEST_P(StalledBus, DialogComesUpAndGoesOn) {
   EXPECT_LT(t.shown_after(), 3s)
       << "the dialog came up after "
       << std::chrono::duration_cast<std::chrono::milliseconds>(t.shown_after()).count() << " ms";
-  EXPECT_TRUE(bus.accepted()) << "Tinctra never connected to the fake bus";
+  const bool accepts = c.mode != FakeBus::Mode::kNeverAccepts;
+  if (accepts) {
+    EXPECT_TRUE(bus.accepted()) << "Tinctra never connected to the fake bus";
+  }
   if (c.mode == FakeBus::Mode::kStopsReading) {
     ASSERT_TRUE(bus.WaitRegistered()) << "Tinctra did not register on the fake bus";
     bus.Flood();
@@ -362,7 +378,9 @@ TEST_P(StalledBus, DialogComesUpAndGoesOn) {
   // While the bus stalls (it is dropped 2 s after it stopped answering or reading).
   EXPECT_TRUE(Ping(t.dialog(), 1s)) << "no answer to a ping within 1 s";
   ExpectReadings(screen_, t, 0x3a5f0b);
-  EXPECT_TRUE(bus.WaitHangUp(15s)) << "the stalled bus was not dropped";
+  if (accepts) {
+    EXPECT_TRUE(bus.WaitHangUp(15s)) << "the stalled bus was not dropped";
+  }
   EXPECT_TRUE(Ping(t.dialog(), 1s)) << "no answer to a ping within 1 s, off the bus";
   ExpectReadings(screen_, t, 0xc01080);
   ASSERT_TRUE(t.process().Running()) << t.process().State() << ": " << t.process().Stderr();
@@ -378,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StalledBus,
                          ::testing::Values(BusCase{"SilentAfterAccept", FakeBus::Mode::kSilent},
                                            BusCase{"AuthOkThenSilent",
                                                    FakeBus::Mode::kAuthThenSilent},
-                                           BusCase{"StopsReading", FakeBus::Mode::kStopsReading}),
+                                           BusCase{"StopsReading", FakeBus::Mode::kStopsReading},
+                                           BusCase{"NeverAccepts", FakeBus::Mode::kNeverAccepts}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
