@@ -102,7 +102,11 @@ void on_bus() {
     Out out(m);
     out.ref(nullptr);
   }
-  if (!g_link->call(m, kCallTimeoutMs, registered)) lost();
+  if (!g_link->call(m, kCallTimeoutMs, registered)) {
+    BusLink* link = g_link;
+    lost();
+    link->close();
+  }
 }
 
 void join(const std::string& address) {
