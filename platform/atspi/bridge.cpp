@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/atspi/bus_link.h"
+#include "platform/user/pump.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
@@ -171,19 +172,29 @@ void accessibility_start() {
   std::string address;
   if (const char* e = std::getenv("AT_SPI_BUS_ADDRESS"); e && *e) address = e;
   if (address.empty()) address = x11::accessibility_bus_address();
-  const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address.empty() && !(session && *session)) return;  // no bus: nothing at all
+  const char* env = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string session = env ? env : "";
+  if (address.empty() && session.empty()) return;  // no bus: nothing at all
   if (!(D = dbus_library())) return;
   if (!g) g = new BridgeState;
   user::set_access_observer(observe);
-  if (!address.empty()) return join(address);
-  g_session = BusLink::open(session, BusLink::Handlers{ask_launcher,
-                                                       [] {
-                                                         g_session = nullptr;
-                                                         user::set_access_observer(nullptr);
-                                                       },
-                                                       nullptr});
-  if (!g_session) user::set_access_observer(nullptr);
+  // The connection is opened once the pump first waits, after the dialog has been made
+  // and shown: even its connect() is not on the way to the first paint.
+  static unsigned start = 0;
+  user::PumpSource s;
+  s.deadline_in = [] { return int64_t{0}; };
+  s.on_deadline = [address, session] {
+    user::pump_remove_source(start);
+    if (!address.empty()) return join(address);
+    g_session = BusLink::open(session, BusLink::Handlers{ask_launcher,
+                                                         [] {
+                                                           g_session = nullptr;
+                                                           user::set_access_observer(nullptr);
+                                                         },
+                                                         nullptr});
+    if (!g_session) user::set_access_observer(nullptr);
+  };
+  start = user::pump_add_source(std::move(s));
 }
 
 }  // namespace user
