@@ -117,7 +117,9 @@ BusLink* BusLink::open(const std::string& address, Handlers handlers) {
   link->call(D->dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
                                              "Hello"),
              kSetupMs, [link](DBusMessage* r) {
-               if (!r) return;  // the link is gone (and freed)
+               // No answer can come: the link may be freed already; if not, the set-up's
+               // deadline ends it.
+               if (!r) return;
                if (link->dead_) return;
                const char* name = nullptr;
                const char* sig = D->dbus_message_get_signature(r);

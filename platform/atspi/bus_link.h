@@ -18,10 +18,10 @@
 namespace atspi {
 
 // A call's outcome: its reply (a method return, or an error, also the one libdbus makes
-// when no reply came in time), borrowed for the handler's call; NULL when the link went
-// before an answer. Called once, from the pump, never inside BusLink::call. A handler
-// may send and call again, and close links, but runs no modal loop: a click it causes
-// is posted.
+// when no reply came in time), borrowed for the handler's call; NULL when no answer can
+// come (the call could not be sent, or the link went: then it may be freed already). Called once,
+// from the pump, never inside BusLink::call. A handler may send and call again, and close links,
+// but runs no modal loop: a click it causes is posted.
 using ReplyHandler = std::function<void(DBusMessage* reply)>;
 
 // Whether a bus may be connected to without waiting on a peer: unix transports only
