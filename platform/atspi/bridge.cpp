@@ -186,6 +186,7 @@ void accessibility_start() {
   if (!g) g = new BridgeState;
   user::set_access_observer(observe);
   user::set_win_event_observer(observe_win_event);
+  hear_keys();
   // The connection is opened once the pump first waits, after the dialog has been made
   // and shown: even its connect() is not on the way to the first paint.
   static unsigned start = 0;

@@ -27,6 +27,7 @@ struct BridgeState {
   std::string desktop_path = "/org/a11y/atspi/accessible/root";
   int32_t app_id = 0;
   HWND focus = nullptr;                         // the focus last announced
+  HWND active = nullptr;                        // the active window last announced
   std::unordered_map<HWND, std::string> texts;  // the texts last announced
   std::set<HWND> held;                          // texts changed during a mouse capture
   std::set<HWND> held_values, held_carets;      // bars and carets moved during one
@@ -154,5 +155,7 @@ void observe_win_event(DWORD event, HWND h, LONG id_object, LONG id_child);  // 
 // events.cpp: once registered, what a tool that has just found us needs (the active
 // window and the focus, which may have come before).
 void announce_present();
+// keys.cpp: from now on every key goes to the registry's listeners first.
+void hear_keys();
 
 }  // namespace atspi

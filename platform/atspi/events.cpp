@@ -172,10 +172,26 @@ void menu_focus(HWND h) {
   emit(h, kFocusEvent, "Focus", "", 0, 0);
 }
 
+void activation(HWND h, bool active) {
+  if (active == (g->active == h)) return;  // told already
+  if (active) {
+    g->active = h;
+  } else if (g->active == h) {
+    g->active = nullptr;
+  }
+  if (!exposed(h)) return;
+  emit(h, kWindowEvent, active ? "Activate" : "Deactivate", "", 0, 0);
+  state_changed(h, "active", active);
+}
+
 void focus_changed(HWND h) {
   if (g->focus == h) return;
   if (g->focus && exposed(g->focus)) state_changed(g->focus, "focused", false);
   g->focus = h;
+  // The window core gives a dialog its focus before it tells of the dialog's
+  // activation: a reader hears of the window first, then of the focus in it.
+  if (HWND top = h ? user::top_level_of(h) : nullptr; top && top != h && GetActiveWindow() == top)
+    activation(top, true);
   if (h && exposed(h)) {
     state_changed(h, "focused", true);
     emit(h, kFocusEvent, "Focus", "", 0, 0);
@@ -185,11 +201,8 @@ void focus_changed(HWND h) {
 }  // namespace
 
 void announce_present() {
-  HWND active = GetActiveWindow();
-  if (active && exposed(active)) {
-    emit(active, kWindowEvent, "Activate", "", 0, 0);
-    state_changed(active, "active", true);
-  }
+  g->active = nullptr;
+  if (HWND active = GetActiveWindow()) activation(active, true);
   HWND focus = g->focus;
   g->focus = nullptr;
   focus_changed(focus);
@@ -217,6 +230,7 @@ void observe(user::AccessChange change, HWND h) {
       g->held_values.erase(h);
       g->held_carets.erase(h);
       if (g->focus == h) g->focus = nullptr;
+      if (g->active == h) g->active = nullptr;
       return;
     case C::kShown:
     case C::kHidden: {
@@ -246,9 +260,7 @@ void observe(user::AccessChange change, HWND h) {
       return;
     case C::kActivated:
     case C::kDeactivated:
-      if (!exposed(h)) return;
-      emit(h, kWindowEvent, change == C::kActivated ? "Activate" : "Deactivate", "", 0, 0);
-      state_changed(h, "active", change == C::kActivated);
+      activation(h, change == C::kActivated);
       return;
     case C::kCaptureEnded:
       release_held();

@@ -24,7 +24,7 @@ LOG = os.path.join(os.environ["HOME"], "orca.log")
 class Speech:
     """The utterances in Orca's debug log, in order."""
 
-    line = re.compile(r" - SPEECH OUTPUT: '(.*)'( voice=\S+)?(\{.*\})?$")
+    line = re.compile(r" - SPEECH OUTPUT: '(.*)'( voice=\S+)? ?(\{.*\})?$")
 
     def __init__(self, path):
         self.path, self.said, self._offset, self._rest = path, [], 0, ""
