@@ -177,6 +177,18 @@ try:
     def click_radix():
         click_at(1007)
 
+    def click_colour():
+        click_at(1000)
+
+    def where_am_i():
+        key("KP_Enter")
+
+    where_am_i.after = lambda begin, said: check(program.poll() is None,
+                                                 "Tinctra still running after where am I")
+
+    def arrows():
+        key("Home", "Right", "Right")
+
     reading = re.compile(r"notification RGB\(10\)  18 :  52 :  86, 絶対座標 \d+ x \d+\.")
     anything = re.compile(r".+")
     # The steps in which the two dialogs do the same thing: there Orca must say the
@@ -199,6 +211,15 @@ try:
          [re.compile(r"notification RGB\(10\) 255 : 255 : 255, 絶対座標 \d+ x \d+\.")],
          [re.compile(".*Selection.*")]),
         ("Tab, back to OK", lambda: key("Tab"), ["OK push button."], []),
+        # The colour text is no tab stop: a click gives it the focus.
+        # Orca's own handling of the click may take the edit for the focus before the
+        # focus event comes: then only the text is said.
+        ("a click on the colour text", click_colour, ["255 : 255 : 255."], []),
+        # Orca's own command: Orca takes the key, the dialog never sees it (it would be
+        # Enter, and end Tinctra).
+        ("KP_Enter: where am I", where_am_i, ["RGB(10) read only text.", "255 : 255 : 255."], []),
+        ("Home, Right, Right: arrowing through the reading", arrows, ["2", "5", "5"], []),
+        ("Tab, Tab: back to OK", lambda: key("Tab", "Tab"), ["OK push button."], []),
         ("the radix button (a click)", click_radix, [], [anything]),
         ("Shift+F10", lambda: key("shift+F10"), ["menu."], []),
         ("Down", lambda: key("Down"), ["移動(M)"], [re.compile(".*&.*")]),
@@ -238,8 +259,11 @@ try:
             run("xdotool", "mousemove", *gtk["radix"], "click", "1")
 
         actions = {start: start_gtk, probe: probe_gtk, probe_focused: probe_gtk, click_radix: click_gtk}
+        # The GTK dialog's colour text takes no focus, as Tinctra's takes none by Tab:
+        # what follows a click on it there has no counterpart.
+        tinctra_only = {click_colour, where_am_i, arrows}
         gtk_steps = [(title, actions.get(action, action), must if title in same else [], [])
-                     for title, action, must, _ in steps]
+                     for title, action, must, _ in steps if action not in tinctra_only]
         result = run_steps(gtk_steps)
         key("Return")
         check(program.wait(timeout=30) == 0, "Enter ends the GTK dialog")
@@ -250,7 +274,9 @@ try:
     program = None
     if gtk_dialog:
         gtk_rows = gtk_table()
-        for (title, ours), (_, theirs) in zip(rows, gtk_rows):
+        theirs_by_step = iter(gtk_rows)
+        for (title, ours), (_, theirs) in zip([r for r in rows if r[0] in [g[0] for g in gtk_rows]],
+                                              theirs_by_step):
             if title in same:
                 check([spoken(u) for u in ours] == [spoken(u) for u in theirs],
                       "%s: Orca says the same of both dialogs" % title)
