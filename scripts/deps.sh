@@ -24,17 +24,18 @@ control_packages() {
     grep -v '^\$' | grep -v '^$' | sed 's/^debhelper-compat$/debhelper/'
 }
 run_packages() {
-  # Building: the compilers, debian/control's fields, and the libraries that the
+  # Building: the compilers, debian/control's fields (debhelper apart, which only the
+  # package's build uses: it is in the test set), and the libraries that the
   # configuration of the tests and benchmarks looks for (small -dev packages; the build
   # folder is then the same one the test command goes on with). Running headless: Xvfb
   # with its cookie tool, openbox, and what tools/xsession, tools/wm-ready and tools/demo
   # call (xdpyinfo, xprop, xwininfo, xlogo, xwd, xdotool, convert).
-  echo build-essential make g++ binutils $(control_packages Build-Depends) \
+  echo build-essential make g++ binutils $(control_packages Build-Depends | grep -vx debhelper) \
     $(control_packages Depends) libxtst-dev libxres-dev libxdamage-dev libxfixes-dev \
     xvfb xauth openbox x11-apps x11-utils xdotool imagemagick
 }
 test_packages() {
-  echo fonts-dejavu-core x11-xserver-utils strace xtrace xclip dpkg-dev devscripts \
+  echo debhelper fonts-dejavu-core x11-xserver-utils strace xtrace xclip dpkg-dev devscripts \
     desktop-file-utils appstream lintian man-db python3-xdg lxmenu-data libglib2.0-bin \
     metacity icewm dbus-daemon at-spi2-core python3-pyatspi gtk-update-icon-cache sway swaybg \
     xwayland weston foot autopkgtest
