@@ -88,7 +88,10 @@ $(diff <(echo "$before") <(echo "$after"))"
     [ "$(icon_path other)" = /usr/local/share/icons/hicolor/32x32/apps/other.png ] ||
       fail "$round: the other icon is not found after the uninstall"
   fi
-  [ -z "$(icon_path tinctra)" ] || fail "$round: the icon theme still gives $(icon_path tinctra)"
+  # (An installed package's icon, in /usr/share, is none of this test's.)
+  case $(icon_path tinctra) in
+    /usr/local/*) fail "$round: the icon theme still gives $(icon_path tinctra)" ;;
+  esac
 done
 [ $status -eq 0 ] && echo "ok   the README's install and uninstall lines, twice"
 exit $status
