@@ -27,20 +27,22 @@ class Speech:
     line = re.compile(r" - SPEECH OUTPUT: '(.*)'( voice=\S+)? ?(\{.*\})?$")
 
     def __init__(self, path):
-        self.path, self.said, self._offset, self._rest = path, [], 0, ""
+        self.path, self.said, self._offset, self._rest = path, [], 0, b""
 
     def read(self):
+        """Reads what Orca has written since (whole lines only; bytes, so that a
+        character written in two goes is decoded once whole)."""
         try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
+            with open(self.path, "rb") as f:
                 f.seek(self._offset)
                 chunk = f.read()
-                self._offset = f.tell()
         except FileNotFoundError:
             return self.said
-        lines = (self._rest + chunk).split("\n")
+        self._offset += len(chunk)
+        lines = (self._rest + chunk).split(b"\n")
         self._rest = lines.pop()
         for l in lines:
-            m = self.line.search(l)
+            m = self.line.search(l.decode("utf-8", errors="replace"))
             if m:
                 self.said.append(m.group(1))
         return self.said
@@ -186,8 +188,13 @@ try:
     where_am_i.after = lambda begin, said: check(program.poll() is None,
                                                  "Tinctra still running after where am I")
 
-    def arrows():
-        key("Home", "Right", "Right")
+    arrow_steps = set()
+
+    def arrow(name):
+        def press():
+            key(name)
+        arrow_steps.add(press)
+        return press
 
     reading = re.compile(r"notification RGB\(10\)  18 :  52 :  86, 絶対座標 \d+ x \d+\.")
     anything = re.compile(r".+")
@@ -218,7 +225,11 @@ try:
         # Orca's own command: Orca takes the key, the dialog never sees it (it would be
         # Enter, and end Tinctra).
         ("KP_Enter: where am I", where_am_i, ["RGB(10) read only text.", "255 : 255 : 255."], []),
-        ("Home, Right, Right: arrowing through the reading", arrows, ["2", "5", "5"], []),
+        # One key a step: Orca drops a caret move that a newer one overtakes in its queue.
+        ("Home: arrowing through the reading", arrow("Home"), ["2"], []),
+        ("Right", arrow("Right"), ["5"], []),
+        ("Right", arrow("Right"), ["5"], []),
+        ("Right (a space)", arrow("Right"), [" "], []),
         ("Tab, Tab: back to OK", lambda: key("Tab", "Tab"), ["OK push button."], []),
         ("the radix button (a click)", click_radix, [], [anything]),
         ("Shift+F10", lambda: key("shift+F10"), ["menu."], []),
@@ -261,7 +272,7 @@ try:
         actions = {start: start_gtk, probe: probe_gtk, probe_focused: probe_gtk, click_radix: click_gtk}
         # The GTK dialog's colour text takes no focus, as Tinctra's takes none by Tab:
         # what follows a click on it there has no counterpart.
-        tinctra_only = {click_colour, where_am_i, arrows}
+        tinctra_only = {click_colour, where_am_i} | arrow_steps
         gtk_steps = [(title, actions.get(action, action), must if title in same else [], [])
                      for title, action, must, _ in steps if action not in tinctra_only]
         result = run_steps(gtk_steps)
