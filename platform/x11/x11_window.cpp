@@ -52,12 +52,13 @@ constexpr unsigned long kMwmFuncResize = 2, kMwmFuncMove = 4, kMwmFuncMinimize =
 constexpr unsigned long kMwmDecorBorder = 2, kMwmDecorResizeh = 4, kMwmDecorTitle = 8,
                         kMwmDecorMenu = 16, kMwmDecorMinimize = 32, kMwmDecorMaximize = 64;
 
-void set_size_hints(Display* d, Window w, int x, int y, int width, int height, bool fixed) {
+void set_size_hints(Display* d, Window w, int x, int y, int width, int height, bool fixed,
+                    Gravity gravity) {
   XSizeHints* h = XAllocSizeHints();
   h->flags = USPosition | PPosition | PWinGravity;
   h->x = x;
   h->y = y;
-  h->win_gravity = NorthWestGravity;
+  h->win_gravity = gravity == Gravity::kStatic ? StaticGravity : NorthWestGravity;
   if (fixed) {
     h->flags |= PMinSize | PMaxSize;
     h->min_width = h->max_width = width;
@@ -88,6 +89,11 @@ void remember_frame(Xid top, Xid frame) {
     it = it->second == top ? g_frames.erase(it) : std::next(it);
   }
   if (frame && frame != root()) g_frames[frame] = top;
+}
+bool framed(Xid w) {
+  for (const auto& [frame, top] : g_frames)
+    if (top == w) return true;
+  return false;
 }
 Xid own_top_level_in_frame(Xid frame) {
   auto it = g_frames.find(frame);
@@ -133,7 +139,7 @@ Xid create_window(const WindowSpec& desc) {
   wm->initial_state = NormalState;
   XSetWMHints(d, w, wm);
   XFree(wm);
-  set_size_hints(d, w, desc.x, desc.y, desc.width, desc.height, desc.fixed_size);
+  set_size_hints(d, w, desc.x, desc.y, desc.width, desc.height, desc.fixed_size, desc.gravity);
   Atom protocols[] = {atoms().wm_delete_window, atoms().net_wm_ping};
   XSetWMProtocols(d, w, protocols, 2);
   long pid = getpid();
@@ -211,11 +217,11 @@ void lower_window(Xid w) {
   if (display()) XLowerWindow(display(), w);
 }
 
-void move_resize(Xid w, int x, int y, int width, int height, bool fixed) {
+void move_resize(Xid w, int x, int y, int width, int height, bool fixed, Gravity gravity) {
   Display* d = display();
   if (!d) return;
   frame::forget_all();
-  if (top_level_of(w) == w) set_size_hints(d, w, x, y, width, height, fixed);
+  if (top_level_of(w) == w) set_size_hints(d, w, x, y, width, height, fixed, gravity);
   XMoveResizeWindow(d, w, x, y, std::max(1, width), std::max(1, height));
 }
 
@@ -310,33 +316,12 @@ bool read_frame_extents(Xid w, RECT* ext) {
   return true;
 }
 
-namespace {
-struct PropertyWait {
-  Window w;
-  Atom atom;
-};
-Bool is_property_change(Display*, XEvent* ev, XPointer arg) {
-  auto* p = reinterpret_cast<PropertyWait*>(arg);
-  return ev->type == PropertyNotify && ev->xproperty.window == p->w &&
-         ev->xproperty.atom == p->atom;
-}
-}  // namespace
-
-bool frame_extents(Xid w, RECT* ext) {
+// Managers that answer do so in 10-20 ms, others never (they set the property when
+// they frame the window): nothing waits for it, neither start-up nor the first map.
+void request_frame_extents(Xid w) {
   Display* d = display();
-  if (!d || !has_window_manager()) return false;
-  if (read_frame_extents(w, ext)) return true;
+  if (!d || !has_window_manager()) return;
   send_to_root(d, w, atoms().net_request_frame_extents, 0, 0, 0, 0, 0);
-  send_buffered(d);
-  PropertyWait wait{w, atoms().net_frame_extents};
-  XEvent ev;
-  for (int waited = 0; waited < 500; waited += 10) {
-    take_read_events(d);
-    if (XCheckIfEvent(d, &ev, is_property_change, reinterpret_cast<XPointer>(&wait)))
-      return read_frame_extents(w, ext);
-    wait_readable(d, 10);
-  }
-  return false;
 }
 
 void iconify(Xid w) {
