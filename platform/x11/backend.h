@@ -103,6 +103,10 @@ struct Monitor {
 const std::vector<Monitor>& monitors();
 RECT screen_rect();  // the root window
 void refresh_monitors();
+// A compositing manager holds _NET_WM_CM_S<screen>: windows are redirected, and what
+// the screen shows is what the root holds. Watched (XFixes selection events), so asking
+// costs no round trip.
+bool compositing();
 // Every RandR output is Xwayland's (named XWAYLAND...): the server is Xwayland, which
 // holds the pixels of X windows only, not of the desktop or of Wayland-native windows.
 bool outputs_are_xwayland();

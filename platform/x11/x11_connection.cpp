@@ -174,6 +174,7 @@ bool connect() {
   } else {
     g_randr_event = -1;
   }
+  watch_compositor();
   // Input methods work in the user's character set: take LC_CTYPE (only that, so that
   // number formats stay the C library's) from the environment when X supports it.
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);

@@ -366,18 +366,17 @@ bool pixel_of(const xcb_setup_t* setup, uint8_t depth, const uint8_t* data, int 
 // the wait for the reply reads the socket only when it is readable. The reply carries
 // the drawable's own visual, so a depth-32 or other non-default window converts by its
 // own masks.
-COLORREF read_pixel(unsigned long drawable, int x, int y) {
-  State* s = state();
-  if (!s || !drawable) return CLR_INVALID;
-  x11::frame::flush_all();  // what is held for our windows shows in the read
-  xcb_connection_t* c = XGetXCBConnection(s->dpy);
-  auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
-                              static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_image_reply_t* image = xcb_get_image_reply(c, cookie, &error);
-  std::free(error);
-  x11::xlib_takes_back(s->dpy);
+namespace {
+
+xcb_get_image_cookie_t ask_pixel(xcb_connection_t* c, unsigned long drawable, int x, int y) {
+  return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
+                       static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
+}
+
+// The colour of a GetImage reply of `drawable` (freed here); CLR_INVALID for none.
+COLORREF colour_of(State* s, unsigned long drawable, xcb_get_image_reply_t* image) {
   if (!image) return CLR_INVALID;
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
   const xcb_setup_t* setup = xcb_get_setup(c);
   unsigned long pixel = 0;
   const bool ok = pixel_of(setup, image->depth, xcb_get_image_data(image),
@@ -394,6 +393,47 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
   COLORREF colour = colormap_color(s, drawable, pixel);
   x11::xlib_takes_back(s->dpy);
   return colour;
+}
+
+xcb_get_image_reply_t* take_image(xcb_connection_t* c, xcb_get_image_cookie_t cookie) {
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_image_reply_t* image = xcb_get_image_reply(c, cookie, &error);
+  std::free(error);
+  return image;
+}
+
+}  // namespace
+
+COLORREF read_pixel(unsigned long drawable, int x, int y) {
+  State* s = state();
+  if (!s || !drawable) return CLR_INVALID;
+  x11::frame::flush_all();  // what is held for our windows shows in the read
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  xcb_get_image_reply_t* image = take_image(c, ask_pixel(c, drawable, x, y));
+  x11::xlib_takes_back(s->dpy);
+  return colour_of(s, drawable, image);
+}
+
+// The drawable's pixel is asked for only to learn that the window is still there and
+// viewable: its answer is a redirected window's own content, before the compositor has
+// blended it with what lies below (translucency, shadows). Both requests go out
+// together, one round trip.
+COLORREF read_shown_pixel(unsigned long drawable, int x, int y, int root_x, int root_y) {
+  State* s = state();
+  if (!s || !drawable) return CLR_INVALID;
+  x11::frame::flush_all();
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  auto own = ask_pixel(c, drawable, x, y);
+  auto shown = ask_pixel(c, s->root, root_x, root_y);
+  xcb_get_image_reply_t* own_image = take_image(c, own);
+  xcb_get_image_reply_t* shown_image = take_image(c, shown);
+  x11::xlib_takes_back(s->dpy);
+  if (!own_image) {
+    std::free(shown_image);
+    return CLR_INVALID;
+  }
+  std::free(own_image);
+  return colour_of(s, s->root, shown_image);
 }
 
 // The window core keeps the monitor list, refreshed when RandR reports a change, so a

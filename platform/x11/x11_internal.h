@@ -39,6 +39,11 @@ void forget_input_context(Xid top_level);  // destroys it, if the window has one
 Time last_event_time();
 void note_event_time(Time t);
 int randr_event_base();
+// The compositing manager's selection (x11_compositor.cpp): watched from when the
+// display opens; an event of the watch updates what compositing() says, and is taken
+// here (true) rather than by the event handlers.
+void watch_compositor();
+bool compositor_event(const XEvent& e);
 
 // Selection events (x11_selection.cpp).
 void handle_selection_request(const XSelectionRequestEvent& ev);
