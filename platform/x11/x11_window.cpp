@@ -312,10 +312,19 @@ void set_transient_for(Xid w, Xid owner) {
   }
 }
 
+// Any client can set the property. Windows are placed by it, and later windows of the
+// kind by what it said: a frame that would take half the screen or more in either
+// direction is no frame a manager draws, and is not taken.
 bool read_frame_extents(Xid w, RECT* ext) {
+  Display* d = display();
   Property p;  // left, right, top, bottom
-  if (!read_property(w, atoms().net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
+  if (!d || !read_property(w, atoms().net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
   const auto& v = p.items;
+  const unsigned long width = static_cast<unsigned long>(DisplayWidth(d, screen()));
+  const unsigned long height = static_cast<unsigned long>(DisplayHeight(d, screen()));
+  for (unsigned long e : v)
+    if (e > 0xFFFFu) return false;
+  if (v[0] + v[1] >= width / 2 || v[2] + v[3] >= height / 2) return false;
   *ext = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
               static_cast<LONG>(v[3])};
   return true;

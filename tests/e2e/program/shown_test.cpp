@@ -100,6 +100,11 @@ TEST(ShownTest, ReadingsAreWhatTheFramebufferShows) {
       {"an InputOnly window over the plain one", 170, 300, false},
       {"a title bar", patches.cx(2), patches.y() - 10, true},
   };
+  // The dialog active, as during the probe: a manager draws an active window's shadow
+  // otherwise than an inactive one's.
+  const auto label = t.Rect(kIdLabelRed);
+  screen.Click(label.centre_x(), label.centre_y());
+  ASSERT_TRUE(Eventually([&] { return screen.ActiveWindow() == t.dialog(); }));
   // What the screen shows, with the pointer away (Xvfb draws the cursor into the
   // framebuffer), once the compositor, if any, has painted it all: the same in two
   // looks a while apart.
