@@ -487,6 +487,7 @@ struct Guess {
                                // was looked for
   Xid frame_client = 0;  // the answer was this client of a frame (the pointer on a decoration)
   std::vector<Through> throughs;  // the links through InputOnly windows, in path order
+  int x = 0, y = 0;               // the root position it was found at
 } g_guess;
 
 // What the pointer query of window `i` of `path` (of a guess with `throughs`) names as the
@@ -513,6 +514,12 @@ struct Ahead {
   Xid frame_client = 0;
   std::vector<Through> throughs;
   std::vector<ThroughAsk> through_asks;
+  // Below a veil the pointer query's child is none (the server names the child on the
+  // way to the window the pointer is in, the veil's side): the child there is asked by
+  // position, at the guess's, from path index `below_veil` on.
+  int guess_x = 0, guess_y = 0;
+  size_t below_veil = 0;
+  std::vector<xcb_translate_coordinates_cookie_t> children;
   // The path's WM_STATE where not known, and the questions that confirm the root child's
   // client: read by the look at the same point whether or not the path holds.
   std::optional<States> states;
@@ -528,6 +535,8 @@ void drop_ahead(Display* d) {
   for (auto cookie : g_ahead.pointers) xcb_discard_reply(c, cookie.sequence);
   for (const ThroughAsk& a : g_ahead.through_asks) drop_through(c, a);
   g_ahead.through_asks.clear();
+  for (auto cookie : g_ahead.children) xcb_discard_reply(c, cookie.sequence);
+  g_ahead.children.clear();
   xcb_discard_reply(c, g_ahead.deepest_size.sequence);
   if (g_ahead.frame_client) {
     xcb_discard_reply(c, g_ahead.client_where.sequence);
@@ -554,10 +563,17 @@ bool take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path, 
     auto r = reply(c, xcb_query_pointer_reply, g_ahead.pointers[i]);
     const Xid want =
         expected_child(p, g_ahead.throughs, g_ahead.to_the_bottom, static_cast<long>(i));
+    Xid child = r ? r->child : XCB_NONE;
+    if (i >= g_ahead.below_veil) {
+      auto at = reply(c, xcb_translate_coordinates_reply, g_ahead.children[i - g_ahead.below_veil]);
+      holds = holds && at && rx == g_ahead.guess_x && ry == g_ahead.guess_y;
+      child = at ? at->child : XCB_NONE;
+    }
     holds = holds && r && r->same_screen && r->root_x == rx && r->root_y == ry &&
-            (want == kAnyChild || r->child == want);
+            (want == kAnyChild || child == want);
     if (holds) path->push_back({p[i], rx - r->win_x, ry - r->win_y});
   }
+  g_ahead.children.clear();
   for (size_t i = 0; i < g_ahead.through_asks.size(); ++i) {
     if (!holds) {
       drop_through(c, g_ahead.through_asks[i]);
@@ -608,6 +624,13 @@ void ask_ahead() {
   g_ahead.to_the_bottom = g_guess.to_the_bottom;
   g_ahead.throughs = g_guess.throughs;
   for (const Through& t : g_guess.throughs) g_ahead.through_asks.push_back(ask_through(c, t));
+  g_ahead.guess_x = g_guess.x;
+  g_ahead.guess_y = g_guess.y;
+  g_ahead.below_veil = g_guess.throughs.empty() ? g_guess.path.size() : g_guess.throughs[0].at;
+  for (size_t i = g_ahead.below_veil; i < g_guess.path.size(); ++i)
+    g_ahead.children.push_back(xcb_translate_coordinates(
+        c, static_cast<xcb_window_t>(root()), static_cast<xcb_window_t>(g_guess.path[i]),
+        static_cast<int16_t>(g_guess.x), static_cast<int16_t>(g_guess.y)));
   g_ahead.frame_client = g_guess.frame_client;
   if (g_guess.frame_client) {
     g_ahead.client_where =
@@ -764,6 +787,8 @@ Hit look(Display* d, int rx, int ry, Xid start) {
   for (const Step& s : path) g_guess.path.push_back(s.w);
   g_guess.to_the_bottom = to_the_bottom;
   g_guess.throughs = throughs;
+  g_guess.x = rx;
+  g_guess.y = ry;
   g_guess.searched = false;
   g_guess.frame_client = 0;
   // The path's WM_STATE and the deepest window's size in one round trip, unless the look
