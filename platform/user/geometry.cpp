@@ -223,9 +223,17 @@ void settle_placement(Window* w) {
   }
   const bool as_requested = (client.left == p.client_at.x && client.top == p.client_at.y) ||
                             (frame.left == p.frame_at.x && frame.top == p.frame_at.y);
-  if (!as_requested) return;
-  w->rect =
-      RECT{client.left - off.x, client.top - off.y, client.right - off.x, client.bottom - off.y};
+  const RECT now{client.left - off.x, client.top - off.y, client.right - off.x,
+                 client.bottom - off.y};
+  if (!as_requested) {
+    // Where it is now, as the server says, though the manager may not have said so.
+    if (now.left != w->rect.left || now.top != w->rect.top) {
+      w->rect = now;
+      SendMessage(w->hwnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
+    }
+    return;
+  }
+  w->rect = now;
   const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
   SetWindowPos(w->hwnd, nullptr, p.centre.x - width / 2, p.centre.y - height / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

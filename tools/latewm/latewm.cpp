@@ -2,13 +2,14 @@
 // reparents each client into a frame with a 20-pixel title strip and 2-pixel borders,
 // puts the frame's top-left where the client asked to be (whatever its win_gravity
 // says), never answers _NET_REQUEST_FRAME_EXTENTS, and publishes _NET_FRAME_EXTENTS
-// only when told to: from when a client sets the root property LATEWM_PUBLISH. That is how
+// only when told to: while the root property LATEWM_PUBLISH is set. That is how
 // managers that never answer the request behave, with the delay in the test's hands.
 //
 //   latewm
 //
 // It announces itself (_NET_SUPPORTING_WM_CHECK), sets WM_STATE on the clients it
-// frames, gives a mapped client the input focus, and applies a client's configure
+// frames, gives a mapped client the input focus and makes it the active window (and so
+// a client that asks with _NET_ACTIVE_WINDOW), and applies a client's configure
 // requests to the frame as NorthWest gravity does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,7 +25,7 @@ constexpr int kLeft = 2, kRight = 2, kTop = 20, kBottom = 2;
 Display* g_dpy;
 Window g_root;
 std::map<Window, Window> g_frames;  // client -> frame
-Atom g_wm_state, g_extents, g_publish;
+Atom g_wm_state, g_extents, g_publish, g_active;
 bool g_publishing = false;  // told to: windows framed from then on get theirs at once
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
@@ -53,6 +54,12 @@ void tell_position(Window client) {
   XSendEvent(g_dpy, client, False, StructureNotifyMask, &e);
 }
 
+void activate(Window client) {
+  XSetInputFocus(g_dpy, client, RevertToPointerRoot, CurrentTime);
+  XChangeProperty(g_dpy, g_root, g_active, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&client), 1);
+}
+
 void manage(Window client) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(g_dpy, client, &a) || a.override_redirect) return;
@@ -75,7 +82,7 @@ void manage(Window client) {
   XMapWindow(g_dpy, client);
   XMapWindow(g_dpy, frame);
   tell_position(client);
-  XSetInputFocus(g_dpy, client, RevertToPointerRoot, CurrentTime);
+  activate(client);
   if (g_publishing) publish(client);
 }
 
@@ -125,6 +132,7 @@ int main() {
   g_wm_state = XInternAtom(g_dpy, "WM_STATE", False);
   g_extents = XInternAtom(g_dpy, "_NET_FRAME_EXTENTS", False);
   g_publish = XInternAtom(g_dpy, "LATEWM_PUBLISH", False);
+  g_active = XInternAtom(g_dpy, "_NET_ACTIVE_WINDOW", False);
   XSelectInput(g_dpy, g_root,
                SubstructureRedirectMask | SubstructureNotifyMask | PropertyChangeMask);
   Window check = XCreateSimpleWindow(g_dpy, g_root, -10, -10, 1, 1, 0, 0, 0);
@@ -135,9 +143,9 @@ int main() {
   XChangeProperty(g_dpy, check, XInternAtom(g_dpy, "_NET_WM_NAME", False),
                   XInternAtom(g_dpy, "UTF8_STRING", False), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>("latewm"), 6);
-  Atom supported[] = {g_extents, supporting};
+  Atom supported[] = {g_extents, supporting, g_active};
   XChangeProperty(g_dpy, g_root, XInternAtom(g_dpy, "_NET_SUPPORTED", False), XA_ATOM, 32,
-                  PropModeReplace, reinterpret_cast<unsigned char*>(supported), 2);
+                  PropModeReplace, reinterpret_cast<unsigned char*>(supported), 3);
   XSync(g_dpy, False);
   for (;;) {
     XEvent e;
@@ -154,14 +162,18 @@ int main() {
             e.xunmap.event == e.xunmap.window)
           unmanage(e.xunmap.window, false);
         break;
+      case ClientMessage:
+        if (e.xclient.message_type == g_active && g_frames.count(e.xclient.window))
+          activate(e.xclient.window);
+        break;
       case DestroyNotify:
         unmanage(e.xdestroywindow.window, true);
         break;
       case PropertyNotify:
-        if (e.xproperty.window == g_root && e.xproperty.atom == g_publish &&
-            e.xproperty.state == PropertyNewValue) {
-          g_publishing = true;
-          for (const auto& [client, frame] : g_frames) publish(client);
+        if (e.xproperty.window == g_root && e.xproperty.atom == g_publish) {
+          g_publishing = e.xproperty.state == PropertyNewValue;
+          if (g_publishing)
+            for (const auto& [client, frame] : g_frames) publish(client);
         }
         break;
     }
