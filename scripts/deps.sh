@@ -18,7 +18,8 @@ packages="build-essential make g++ binutils $(control_packages Build-Depends) $(
   xvfb xauth openbox x11-apps x11-utils x11-xserver-utils xdotool imagemagick strace xtrace
   xclip dpkg-dev devscripts desktop-file-utils appstream lintian man-db python3-xdg
   lxmenu-data libglib2.0-bin metacity icewm dbus-daemon at-spi2-core python3-pyatspi
-  sway swaybg xwayland weston foot"
+  sway swaybg xwayland weston foot
+  picom kwin-x11 kwin-style-breeze mutter python3"
 [ $# -gt 0 ] && packages="$packages $*"
 missing=""
 for p in $packages; do
