@@ -38,16 +38,6 @@ RECT frame_extents_for(DWORD style, DWORD) {
 
 namespace {
 
-// A window is placed by its frame's top-left with the extents the manager gave it, or
-// gave our last window of its kind; where nothing is known of any frame, its client
-// goes exactly where asked (StaticGravity), and the window is moved once its frame is
-// known (settle_placement).
-x11::Gravity placement_gravity(const Window* w) {
-  if (w->frame_known) return x11::Gravity::kNorthWest;
-  return g_typical_known[(w->style & WS_THICKFRAME) ? 0 : 1] ? x11::Gravity::kNorthWest
-                                                             : x11::Gravity::kStatic;
-}
-
 void note_placement(Window* w, const RECT& frame) {
   if (w->frame_known) {
     w->placement.pending = false;
@@ -63,13 +53,11 @@ void note_placement(Window* w, const RECT& frame) {
 }  // namespace
 
 void place_native(Window* w, const RECT& frame) {
-  const bool managed = is_managed_style(w->style);
-  if (managed) note_placement(w, frame);
+  if (is_managed_style(w->style)) note_placement(w, frame);
   POINT off = root_offset();
   if (w->xid)
     x11::move_resize(w->xid, frame.left + off.x, frame.top + off.y, std::max(1, w->width()),
-                     std::max(1, w->height()), !(w->style & WS_THICKFRAME),
-                     managed ? placement_gravity(w) : x11::Gravity::kNorthWest);
+                     std::max(1, w->height()), !(w->style & WS_THICKFRAME));
 }
 
 POINT client_origin_on_screen(const Window* w) {
@@ -103,8 +91,8 @@ void create_native(Window* w) {
     POINT off = root_offset();
     bool managed = is_managed_style(w->style);
     desc.override_redirect = !managed;
-    // Managed windows are placed by their frame's top-left, as far as the frame is
-    // known (placement_gravity).
+    // Managed windows are placed by their frame's top-left (NorthWest gravity), as far
+    // as the frame is known: until the manager has framed one of ours, a frame of none.
     desc.x = w->rect.left - (managed ? w->frame_extents.left : 0) + off.x;
     desc.y = w->rect.top - (managed ? w->frame_extents.top : 0) + off.y;
     desc.fixed_size = !(w->style & WS_THICKFRAME);
@@ -117,10 +105,7 @@ void create_native(Window* w) {
     Window* o = window(w->owner);
     desc.transient_for = o ? o->xid : 0;
     desc.user_position = true;
-    if (managed) {
-      desc.gravity = placement_gravity(w);
-      note_placement(w, frame_rect(w->rect, w->frame_extents));
-    }
+    if (managed) note_placement(w, frame_rect(w->rect, w->frame_extents));
   }
   w->xid = x11::create_window(desc);
   if (!w->xid) return;
@@ -202,8 +187,8 @@ namespace {
 
 // A window placed before its own frame was known, once the manager has framed it and
 // published its extents: moved, once, so that its frame's centre is where the centre
-// of the frame asked for was. It is moved only while the client or the frame stands
-// where it was requested, as the manager took the request; anywhere else the manager
+// of the frame asked for was, kept within the work area. It is moved only while the client or the
+// frame stands where it was requested, as the manager took the request; anywhere else the manager
 // has not placed the frame yet (kwin frames it at 0, 0 first), or has placed it by a
 // policy of its own, or the user has dragged it: it is left there. Checked at each
 // move the manager reports until the frame is where it was meant to be or has been
@@ -234,9 +219,20 @@ void settle_placement(Window* w) {
     return;
   }
   w->rect = now;
+  // Within the work area of the monitor it was meant for, as its frame would have been
+  // placed had it been known: a frame larger than the rectangle asked for must not put
+  // the title bar off the screen.
   const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
-  SetWindowPos(w->hwnd, nullptr, p.centre.x - width / 2, p.centre.y - height / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  POINT at{p.centre.x - width / 2, p.centre.y - height / 2};
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfo(MonitorFromPoint(p.centre, MONITOR_DEFAULTTONEAREST), &mi)) {
+    if (at.x + width > mi.rcWork.right) at.x = mi.rcWork.right - width;
+    if (at.y + height > mi.rcWork.bottom) at.y = mi.rcWork.bottom - height;
+    if (at.x < mi.rcWork.left) at.x = mi.rcWork.left;
+    if (at.y < mi.rcWork.top) at.y = mi.rcWork.top;
+  }
+  SetWindowPos(w->hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace

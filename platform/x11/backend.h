@@ -29,12 +29,6 @@ bool has_window_manager();  // an EWMH window manager runs (_NET_SUPPORTING_WM_C
 Xid root_window();
 
 // ---------------------------------------------------------------- our windows
-// How the manager reads a top-level window's requested position (ICCCM win_gravity):
-// kNorthWest, (x, y) is where the frame's top-left goes; kStatic, (x, y) is where the
-// client's top-left goes, the frame around it. Every manager tried honours both (not
-// so CenterGravity: openbox and icewm take it for another); the second places a
-// window whose frame is not known yet exactly, to be moved once its frame is known.
-enum class Gravity { kNorthWest, kStatic };
 struct WindowSpec {
   Xid parent = 0;                  // 0: a top-level window
   int x = 0, y = 0;                // child: in the parent's client area; top-level: root position
@@ -46,7 +40,6 @@ struct WindowSpec {
   bool dialog = false;  // _NET_WM_WINDOW_TYPE_DIALOG
   Xid transient_for = 0;
   bool user_position = false;  // USPosition: place the frame where asked
-  Gravity gravity = Gravity::kNorthWest;
 };
 Xid create_window(const WindowSpec& desc);
 void destroy_window(Xid w);
@@ -54,10 +47,9 @@ void map_window(Xid w);
 void unmap_window(Xid w);  // a top-level is withdrawn (ICCCM: synthetic UnmapNotify)
 void raise_window(Xid w);
 void lower_window(Xid w);
-// Child windows: position in the parent. Top-level windows: the position on the root as
-// `gravity` says and the client size; fixed-size windows get new hints.
-void move_resize(Xid w, int x, int y, int width, int height, bool fixed_size,
-                 Gravity gravity = Gravity::kNorthWest);
+// Child windows: position in the parent. Top-level windows: the frame's top-left on
+// the root (NorthWest gravity) and the client size; fixed-size windows get new hints.
+void move_resize(Xid w, int x, int y, int width, int height, bool fixed_size);
 void set_window_texts(Xid w, const std::string& utf8_text, const std::string& class_name);
 void set_control_id(Xid w, long id);
 void set_icons(Xid w, const std::vector<uint32_t>& net_wm_icon);  // empty: removes it

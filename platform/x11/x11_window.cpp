@@ -57,13 +57,12 @@ constexpr unsigned long kMwmFuncResize = 2, kMwmFuncMove = 4, kMwmFuncMinimize =
 constexpr unsigned long kMwmDecorBorder = 2, kMwmDecorResizeh = 4, kMwmDecorTitle = 8,
                         kMwmDecorMenu = 16, kMwmDecorMinimize = 32, kMwmDecorMaximize = 64;
 
-void set_size_hints(Display* d, Window w, int x, int y, int width, int height, bool fixed,
-                    Gravity gravity) {
+void set_size_hints(Display* d, Window w, int x, int y, int width, int height, bool fixed) {
   XSizeHints* h = XAllocSizeHints();
   h->flags = USPosition | PPosition | PWinGravity;
   h->x = x;
   h->y = y;
-  h->win_gravity = gravity == Gravity::kStatic ? StaticGravity : NorthWestGravity;
+  h->win_gravity = NorthWestGravity;
   if (fixed) {
     h->flags |= PMinSize | PMaxSize;
     h->min_width = h->max_width = width;
@@ -144,7 +143,7 @@ Xid create_window(const WindowSpec& desc) {
   wm->initial_state = NormalState;
   XSetWMHints(d, w, wm);
   XFree(wm);
-  set_size_hints(d, w, desc.x, desc.y, desc.width, desc.height, desc.fixed_size, desc.gravity);
+  set_size_hints(d, w, desc.x, desc.y, desc.width, desc.height, desc.fixed_size);
   Atom protocols[] = {atoms().wm_delete_window, atoms().net_wm_ping};
   XSetWMProtocols(d, w, protocols, 2);
   long pid = getpid();
@@ -222,11 +221,11 @@ void lower_window(Xid w) {
   if (display()) XLowerWindow(display(), w);
 }
 
-void move_resize(Xid w, int x, int y, int width, int height, bool fixed, Gravity gravity) {
+void move_resize(Xid w, int x, int y, int width, int height, bool fixed) {
   Display* d = display();
   if (!d) return;
   frame::forget_all();
-  if (top_level_of(w) == w) set_size_hints(d, w, x, y, width, height, fixed, gravity);
+  if (top_level_of(w) == w) set_size_hints(d, w, x, y, width, height, fixed);
   XMoveResizeWindow(d, w, x, y, std::max(1, width), std::max(1, height));
 }
 
