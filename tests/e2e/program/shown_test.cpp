@@ -6,6 +6,7 @@
 // own; over a title bar the reading stays "Color Invalid.".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -130,6 +131,9 @@ TEST(ShownTest, ReadingsAreWhatTheFramebufferShows) {
     ASSERT_TRUE(t.WaitText(kIdPosition, std::to_string(c.x) + " x " + std::to_string(c.y)));
     const std::string want = c.invalid ? "Color Invalid." : Text(truth[c.what]);
     EXPECT_TRUE(t.WaitText(kIdColor, want, 3s)) << t.Text(kIdColor);
+    // For the log: what each configuration shows and reads.
+    std::printf("%-46s framebuffer %-13s read \"%s\"\n", c.what, ToString(truth[c.what]).c_str(),
+                t.Text(kIdColor).c_str());
   }
   screen.Release(1);
   for (Window w : {blue, half, argb, veil}) XDestroyWindow(d, w);
