@@ -1,5 +1,5 @@
-// Shared state of the X backend's files: the atoms we use, our windows' frames and
-// input contexts, and the round-trip counter. Included by platform/x11 only.
+// Shared state of the X backend's files: the atoms we use, our windows' frames, and
+// the round-trip counter. Included by platform/x11 only.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -29,13 +29,6 @@ void count_round_trip(int n = 1);
 void remember_frame(Xid top_level, Xid frame);
 Xid own_top_level_in_frame(Xid frame);
 Xid top_level_of(Xid w);  // our top-level for one of our X windows, else 0
-// The input context of one of our top-level windows, when it has one.
-XIC input_context(Xid top_level);
-// The same, made on the first key that reaches the window: opening the input method
-// reads the locale's Compose table, some 10 ms that start-up need not wait for.
-// `focus` is the window that has the X focus.
-XIC key_input_context(Xid top_level, Xid focus);
-void forget_input_context(Xid top_level);  // destroys it, if the window has one
 Time last_event_time();
 void note_event_time(Time t);
 int randr_event_base();

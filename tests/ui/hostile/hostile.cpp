@@ -102,7 +102,11 @@ void HostileTest::TearDown() {
 }
 
 bool HostileTest::Start(std::vector<std::string> args) {
-  tinctra_ = std::make_unique<Tinctra>(screen_, std::move(args));
+  return Start(Tinctra::Launch{std::move(args), {}, {}});
+}
+
+bool HostileTest::Start(const Tinctra::Launch& launch) {
+  tinctra_ = std::make_unique<Tinctra>(screen_, launch);
   EXPECT_TRUE(tinctra_->started());
   if (!tinctra_->started()) return false;
   // Presses aim at where the probe icon is: wait until the manager has finished placing

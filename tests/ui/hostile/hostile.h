@@ -72,6 +72,7 @@ class HostileTest : public ::testing::Test {
 
   // Starts Tinctra; fails the case (and returns false) when its dialog does not come.
   bool Start(std::vector<std::string> args = {});
+  bool Start(const Tinctra::Launch& launch);
   Tinctra& tinctra() { return *tinctra_; }
   Display* dpy() { return screen_.dpy(); }
   Window root() { return DefaultRootWindow(screen_.dpy()); }
