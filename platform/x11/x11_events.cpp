@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -126,6 +127,37 @@ void on_motion(XEvent& e, EventSink& to) {
 
 bool g_next_press_repeats = false;
 
+// Keyboard-mapping changes not yet taken. Each refresh reads the changed part of the
+// keyboard's description from the server (a round trip once Xlib keeps one), and any
+// client can change the mapping as fast as the server lets it, with a MappingNotify to
+// every client each time: the changes of a batch of events are merged and taken once,
+// at the end of the batch, or before a key of the batch is looked up.
+struct PendingMapping {
+  bool keyboard = false;
+  bool modifier = false;
+  int first = 0, last = 0;  // the keycodes the keyboard changes named
+  XMappingEvent event{};    // the last change
+};
+PendingMapping g_mapping;
+
+void refresh_mapping() {
+  if (!g_mapping.keyboard && !g_mapping.modifier) return;
+  XMappingEvent m = g_mapping.event;
+  if (g_mapping.keyboard) {
+    m.request = MappingKeyboard;
+    m.first_keycode = g_mapping.first;
+    m.count = g_mapping.last - g_mapping.first + 1;
+    count_round_trip();
+    XRefreshKeyboardMapping(&m);
+  }
+  if (g_mapping.modifier) {
+    m.request = MappingModifier;
+    count_round_trip();
+    XRefreshKeyboardMapping(&m);
+  }
+  g_mapping = PendingMapping{};
+}
+
 void append_utf8(std::string& out, unsigned long c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -187,6 +219,7 @@ void on_key(XEvent& e, EventSink& to) {
       return;
     }
   }
+  refresh_mapping();  // the key is looked up in the mapping of its time
   KeyInput in{};
   in.window = k.window;
   in.down = down;
@@ -301,7 +334,24 @@ void on_client_message(XEvent& e, EventSink& to) {
 
 void on_selection_request(XEvent& e, EventSink&) { handle_selection_request(e.xselectionrequest); }
 void on_selection_clear(XEvent& e, EventSink&) { handle_selection_clear(e.xselectionclear); }
-void on_mapping(XEvent& e, EventSink&) { XRefreshKeyboardMapping(&e.xmapping); }
+void on_mapping(XEvent& e, EventSink&) {
+  const XMappingEvent& m = e.xmapping;
+  if (m.request == MappingKeyboard) {
+    // The range as the server's keycodes bound it: the event may be another client's.
+    int min = 8, max = 255;
+    XDisplayKeycodes(display(), &min, &max);
+    const int first = std::clamp(m.first_keycode, min, max);
+    const int last = std::clamp(m.first_keycode + std::clamp(m.count, 1, 256) - 1, first, max);
+    g_mapping.first = g_mapping.keyboard ? std::min(g_mapping.first, first) : first;
+    g_mapping.last = g_mapping.keyboard ? std::max(g_mapping.last, last) : last;
+    g_mapping.keyboard = true;
+  } else if (m.request == MappingModifier) {
+    g_mapping.modifier = true;
+  } else {
+    return;  // the pointer's buttons: nothing of ours depends on them
+  }
+  g_mapping.event = m;
+}
 
 using Handler = void (*)(XEvent&, EventSink&);
 constexpr auto kHandlers = [] {
@@ -404,6 +454,7 @@ void dispatch_events(EventSink& sink) {
     answered = answered || e.type == SelectionRequest;
     if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e, sink);
   }
+  refresh_mapping();
   // Answers to other programs' selection requests are written without waiting; the
   // server takes longer to carry them out than we take to write them. Waiting here for
   // the server to catch up with one batch keeps our next reading from queueing behind
