@@ -198,6 +198,14 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   SetWindowText(item(IDC_RW), "");
   rec.seen.clear();
 
+  // Another program holds CLIPBOARD with a text, so that a paste would have something
+  // to insert.
+  ASSERT_EQ(std::system("printf pasted | xclip -selection clipboard -i 2>/dev/null"), 0);
+  std::string offered;
+  ASSERT_TRUE(uitest::pump_until(dlg, [&] {
+    return tinctra::get_selection_text(tinctra::kClipboard, &offered) && offered == "pasted";
+  }));
+
   // Typing, Backspace, cut and paste change nothing in the read-only edit.
   x.click(uitest::centre_of(item(IDC_RO)));
   ASSERT_TRUE(uitest::pump_until(dlg, [&] { return GetFocus() == item(IDC_RO); }));
