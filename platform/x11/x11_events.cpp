@@ -154,12 +154,10 @@ void refresh_mapping() {
     m.request = MappingKeyboard;
     m.first_keycode = g_mapping.first;
     m.count = g_mapping.last - g_mapping.first + 1;
-    count_round_trip();
     XRefreshKeyboardMapping(&m);
   }
   if (g_mapping.modifier) {
     m.request = MappingModifier;
-    count_round_trip();
     XRefreshKeyboardMapping(&m);
   }
   g_mapping = PendingMapping{};
