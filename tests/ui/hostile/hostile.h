@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,25 @@ bool RequestedFrame(support::Screen& screen, Window client, wintext::Rect* out);
 // Sends `ev` with XSendEvent to `w` (the event's own window field is left as given);
 // the server marks it synthetic.
 void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask = NoEventMask);
+
+// Pings top level `w` as a window manager does, on a connection of its own opened (and
+// its atoms interned) when this is made, so that the time measured is the dialog's
+// answer, not the round trips of a new connection to a server that an attack keeps
+// busy. Ping gives the time the answer took, or nothing when none came within `timeout`.
+class Pinger {
+ public:
+  explicit Pinger(Window w);
+  ~Pinger();
+  Pinger(const Pinger&) = delete;
+  Pinger& operator=(const Pinger&) = delete;
+  std::optional<Clock::duration> Ping(Clock::duration timeout);
+
+ private:
+  Display* d_;
+  Window w_;
+  Atom protocols_ = None, ping_ = None;
+  long token_ = 0x4B00;
+};
 
 // A fixture: a test connection, the colour patches at a fixed place away from the
 // dialog, and a Tinctra started when the case asks (some cases prepare the display

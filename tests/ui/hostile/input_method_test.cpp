@@ -125,8 +125,13 @@ class SilentInputMethod {
 
 using InputMethodTest = HostileTest;
 
-// The dialog answers a ping within a second.
-bool Answers(Tinctra& t) { return Ping(t.dialog(), 1s); }
+// The dialog answers a ping within a second (a generous wait for the answer first, so
+// that a slow one is told from none).
+bool Answers(Tinctra& t) {
+  Pinger pinger(t.dialog());
+  const auto took = pinger.Ping(3s);
+  return took && *took < 1s;
+}
 
 TEST_F(InputMethodTest, SilentServerStopsNothing) {
   const struct {

@@ -2,10 +2,7 @@
 // as the server takes it, and every client gets a MappingNotify for each change. The
 // dialog must keep answering pings within a second and keep reading colours during a
 // probe, and afterwards a key must do what its last mapping says.
-#include <poll.h>
-
 #include <atomic>
-#include <optional>
 #include <thread>
 
 #include "hostile.h"
@@ -67,56 +64,6 @@ class KeymapStorm {
   std::atomic<bool> stop_{false};
   std::atomic<unsigned long> changes_{0};
   std::thread thread_;
-};
-
-// Pings top level `w` as a window manager does, on a connection opened (and its atoms
-// interned) before the storm, so that the time measured is the dialog's answer and not
-// the round trips of a new connection to a server the storm keeps busy; the time the
-// answer took, or nothing when none came within `timeout`.
-class Pinger {
- public:
-  explicit Pinger(Window w) : d_(XOpenDisplay(nullptr)), w_(w) {
-    if (!d_) return;
-    protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
-    ping_ = XInternAtom(d_, "_NET_WM_PING", False);
-    XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
-    XSync(d_, False);
-  }
-  ~Pinger() {
-    if (d_) XCloseDisplay(d_);
-  }
-  std::optional<Clock::duration> Ping(Clock::duration timeout) {
-    if (!d_) return std::nullopt;
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w_;
-    ev.xclient.message_type = protocols_;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(ping_);
-    ev.xclient.data.l[1] = ++token_;
-    ev.xclient.data.l[2] = static_cast<long>(w_);
-    const auto sent = Clock::now();
-    XSendEvent(d_, w_, False, NoEventMask, &ev);
-    XFlush(d_);
-    while (Clock::now() - sent < timeout) {
-      while (XPending(d_) > 0) {
-        XEvent in;
-        XNextEvent(d_, &in);
-        if (in.type == ClientMessage && in.xclient.message_type == protocols_ &&
-            static_cast<Atom>(in.xclient.data.l[0]) == ping_ && in.xclient.data.l[1] == token_)
-          return Clock::now() - sent;
-      }
-      pollfd p{ConnectionNumber(d_), POLLIN, 0};
-      poll(&p, 1, 5);
-    }
-    return std::nullopt;
-  }
-
- private:
-  Display* d_;
-  Window w_;
-  Atom protocols_ = None, ping_ = None;
-  long token_ = 0x4B00;
 };
 
 using KeymapTest = HostileTest;
