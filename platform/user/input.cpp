@@ -2,7 +2,7 @@
 // pointer (hit-tested in-process down to the deepest child, HTTRANSPARENT and disabled
 // children passing the point on) or for the window holding the capture; key events
 // become WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt) for the focus, and TranslateMessage
-// adds the characters the input method made of them. While a button is down the capture
+// adds the characters the keys typed. While a button is down the capture
 // is a pointer grab, so the release reaches the captor wherever the pointer is, over
 // other programs too; with every button up, only our own windows' input goes to the
 // captor and other programs keep theirs, as on Windows.

@@ -27,7 +27,7 @@ struct KeyInput {
   UINT vk;
   unsigned scan;  // X keycode
   bool shift, control, alt;
-  std::string text;  // UTF-8 typed by the press (from the input method), may be empty
+  std::string text;  // UTF-8 typed by the press, may be empty
   unsigned long time;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ struct State {
   };
   std::unordered_map<unsigned long, Cell> colormap_pixels;
   unsigned long draws = 0;
+  // The components the server reports for each level of a true-colour visual, by
+  // visual id; null where it gave none (the masks are scaled then).
+  std::unordered_map<uint32_t, std::unique_ptr<gdi::ChannelLevels>> levels;
+  bool default_levels_asked = false;
 };
 
 State* state() {
@@ -179,9 +184,78 @@ bool available() { return state() != nullptr; }
 unsigned long root_drawable() { return state() ? state()->root : 0; }
 int depth() { return state() ? state()->depth : 24; }
 
+namespace {
+
+// Levels a channel may have for its table: 10 bits, as on a depth-30 screen. A visual
+// with more is scaled; so are visuals past the first few (a server may list many).
+constexpr unsigned long kMaxLevels = 1024;
+constexpr size_t kMaxVisualTables = 16;
+
+// The component the server reports for every level of each channel of a true-colour
+// visual, asked once per visual with one QueryColors of every level: scaling a level
+// (5 or 6 bits on depth 16, 10 on depth 30) to 8 bits by rounding is one off where the
+// server replicates the high bits, for 10 of the 64 green levels of depth 16. The
+// default visual's colormap is asked; another visual's through a colormap made for the
+// question and freed at once. Null when the server answers nothing usable.
+const gdi::ChannelLevels* levels_of(State* s, uint32_t visual, const gdi::PixelFormat& f) {
+  auto found = s->levels.find(visual);
+  if (found != s->levels.end()) return found->second.get();
+  if (s->levels.size() >= kMaxVisualTables) return nullptr;
+  std::unique_ptr<gdi::ChannelLevels>& slot = s->levels[visual];
+  const unsigned long masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
+  unsigned long counts[3], n = 0;
+  for (int i = 0; i < 3; ++i) {
+    counts[i] = gdi::channel_levels(masks[i]);
+    if (counts[i] == 0 || counts[i] > kMaxLevels) return nullptr;
+    n = std::max(n, counts[i]);
+  }
+  std::vector<uint32_t> pixels(n);
+  for (unsigned long level = 0; level < n; ++level) {
+    uint32_t p = 0;
+    for (int i = 0; i < 3; ++i)
+      p |= static_cast<uint32_t>((std::min(level, counts[i] - 1) << __builtin_ctzl(masks[i])) &
+                                 masks[i]);
+    pixels[level] = p;
+  }
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  const bool is_default = visual == XVisualIDFromVisual(s->visual);
+  xcb_colormap_t cmap = static_cast<xcb_colormap_t>(DefaultColormap(s->dpy, x11::screen()));
+  if (!is_default) {
+    // Errors (a visual of no screen's root) go to the handler; the question then fails.
+    cmap = xcb_generate_id(c);
+    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, cmap, static_cast<xcb_window_t>(s->root),
+                        visual);
+  }
+  auto cookie = xcb_query_colors(c, cmap, static_cast<uint32_t>(n), pixels.data());
+  if (!is_default) xcb_free_colormap(c, cmap);
+  auto r = x11::reply(c, xcb_query_colors_reply, cookie);
+  x11::xlib_takes_back(s->dpy);
+  if (r && static_cast<unsigned long>(xcb_query_colors_colors_length(r.get())) == n) {
+    const xcb_rgb_t* rgb = xcb_query_colors_colors(r.get());
+    auto table = std::make_unique<gdi::ChannelLevels>();
+    for (unsigned long level = 0; level < counts[0]; ++level)
+      table->red.push_back(static_cast<unsigned char>(rgb[level].red >> 8));
+    for (unsigned long level = 0; level < counts[1]; ++level)
+      table->green.push_back(static_cast<unsigned char>(rgb[level].green >> 8));
+    for (unsigned long level = 0; level < counts[2]; ++level)
+      table->blue.push_back(static_cast<unsigned char>(rgb[level].blue >> 8));
+    slot = std::move(table);
+  }
+  return slot.get();
+}
+
+}  // namespace
+
 const gdi::PixelFormat& format() {
   static const gdi::PixelFormat none;
-  return state() ? state()->format : none;
+  State* s = state();
+  if (!s) return none;
+  if (!s->default_levels_asked && s->visual->c_class == TrueColor) {
+    s->default_levels_asked = true;
+    s->format.levels =
+        levels_of(s, static_cast<uint32_t>(XVisualIDFromVisual(s->visual)), s->format);
+  }
+  return s->format;
 }
 
 unsigned long pixel_of(COLORREF color) {
@@ -373,6 +447,8 @@ COLORREF colour_of(State* s, unsigned long drawable, x11::Reply<xcb_get_image_re
     f.red_mask = v->red_mask;
     f.green_mask = v->green_mask;
     f.blue_mask = v->blue_mask;
+    if (v->_class == XCB_VISUAL_CLASS_TRUE_COLOR && ok && f.valid())
+      f.levels = levels_of(s, v->visual_id, f);
   }
   image.reset();
   if (!ok) return CLR_INVALID;

@@ -174,7 +174,6 @@ Xid create_window(const WindowSpec& desc) {
 void destroy_window(Xid w) {
   Display* d = display();
   if (!d || !w) return;
-  forget_input_context(w);
   // The server destroys the window's descendants with it: they are ours no longer.
   std::unordered_set<Xid> gone{w};
   for (bool more = true; more;) {
