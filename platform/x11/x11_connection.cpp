@@ -173,16 +173,11 @@ bool connect() {
   } else {
     g_randr_event = -1;
   }
-<<<<<<< HEAD
   watch_compositor();
-  // Input methods work in the user's character set: take LC_CTYPE (only that, so that
-  // number formats stay the C library's) from the environment when X supports it.
-=======
   // Xlib converts window names to compound text in the user's character set: take
   // LC_CTYPE (only that, so that number formats stay the C library's) from the
   // environment when X supports it. No input method is ever opened (see on_key in
   // x11_events.cpp).
->>>>>>> main
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (ctype && std::strcmp(ctype, "C") == 0) {
     if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
