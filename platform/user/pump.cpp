@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -79,9 +80,11 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
 std::map<unsigned, PumpSource> g_sources;
 unsigned g_next_source = 1;
 
-// Sleeps with the added sources in the same poll() as the X connection, then calls
-// back each source that became readable or whose deadline came, in the order added.
-void wait_with_sources(int fd, int64_t timeout) {
+// Sleeps with the added sources in the same poll() as the X connection (in an await,
+// only those that serve awaits), reads the connection when it became readable, then
+// calls back each source that became readable or whose deadline came, in the order
+// added.
+void wait_with_sources(int fd, int64_t timeout, bool awaiting) {
   uint64_t now = now_ms();
   std::vector<pollfd> fds;
   std::vector<unsigned> polled;  // the source of fds[i + first]
@@ -89,6 +92,7 @@ void wait_with_sources(int fd, int64_t timeout) {
   if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
   size_t first = fds.size();
   for (auto& [id, s] : g_sources) {
+    if (awaiting && !s.in_awaits) continue;
     if (s.fd >= 0) {
       fds.push_back(pollfd{s.fd, POLLIN, 0});
       polled.push_back(id);
@@ -137,7 +141,7 @@ void wait_for_input() {
   int64_t blink = caret_blink(now);
   if (blink >= 0 && (timeout < 0 || blink < timeout)) timeout = blink;
   int fd = x11::connect() ? x11::connection_fd() : -1;
-  if (!g_sources.empty()) return wait_with_sources(fd, timeout);
+  if (!g_sources.empty()) return wait_with_sources(fd, timeout, false);
   if (fd < 0 && timeout < 0) {
     // No display and no timer: nothing can ever arrive. Do not spin.
     poll(nullptr, 0, 1000);
@@ -169,6 +173,25 @@ unsigned pump_add_source(PumpSource source) {
 }
 
 void pump_remove_source(unsigned id) { g_sources.erase(id); }
+
+bool await_answer(const std::function<bool()>& answered, int timeout_ms) {
+  static bool awaiting = false;
+  if (awaiting) return answered();
+  awaiting = true;
+  const uint64_t deadline = now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  bool got = false;
+  for (;;) {
+    if ((got = answered())) break;
+    x11::answer_while_awaiting(event_sink());
+    const uint64_t now = now_ms();
+    if (now >= deadline) break;
+    x11::flush();
+    wait_with_sources(x11::connect() ? x11::connection_fd() : -1,
+                      static_cast<int64_t>(deadline - now), true);
+  }
+  awaiting = false;
+  return got;
+}
 
 void timers_forget_window(HWND h) {
   timers().kill_all(h);
