@@ -51,6 +51,7 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
   drain_x();
   const uint64_t now = now_ms();
   caret_blink(now);
+  rearm_motion_if_due(now);
   reroute_queued_mouse();
   if (!queue().next(msg, filter, remove, now, timers(), paint_message)) {
     if (waits) return false;
@@ -138,8 +139,8 @@ void wait_for_input() {
   if (x11::events_pending()) return;
   uint64_t now = now_ms();
   int64_t timeout = timers().timeout_ms(now);
-  int64_t blink = caret_blink(now);
-  if (blink >= 0 && (timeout < 0 || blink < timeout)) timeout = blink;
+  for (int64_t due : {caret_blink(now), motion_rearm_in(now)})
+    if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
   int fd = x11::connect() ? x11::connection_fd() : -1;
   if (!g_sources.empty()) return wait_with_sources(fd, timeout, false);
   if (fd < 0 && timeout < 0) {

@@ -121,6 +121,7 @@ void on_motion(XEvent& e, EventSink& to) {
   note_event_time(m.time);
   PointerInput in{PointerInput::kMotion, m.window, 0, m.x, m.y, m.x_root, m.y_root,
                   mouse_keys(m.state),   m.time};
+  in.hint = m.is_hint == NotifyHint;
   to.on_pointer(in);
 }
 
