@@ -2,8 +2,8 @@
 # default include path, so linking alone cannot stop another folder from including
 # them; this scan does. It refuses an include of the X, xcb, Xft, Xrender, fontconfig or
 # FreeType headers, and of x11's own X-facing headers (x11_connection.h, x11_internal.h,
-# x11_property.h), in the program (app/, probe/, about/) and in every folder of
-# platform/ but x11/.
+# x11_io.h, x11_property.h, x11_reply.h, x11_selection.h, x11_window.h), in the program
+# (app/, probe/, about/) and in every folder of platform/ but x11/.
 #
 # Included by platform/CMakeLists.txt, it scans at configure time and again at build
 # time whenever a scanned file changes (the target tinctra_layer_rule, which the
@@ -24,7 +24,7 @@ endfunction()
 function(tinctra_check_no_x_includes top)
   tinctra_layer_rule_files(${top} files)
   set(x_header
-      "(X11/|xcb/|Xft|Xrender|fontconfig/|ft2build|freetype|platform/x11/x11_(connection|internal|property)\\.h)")
+      "(X11/|xcb/|Xft|Xrender|fontconfig/|ft2build|freetype|platform/x11/x11_(connection|internal|io|property|reply|selection|window)\\.h)")
   set(faults "")
   foreach(f ${files})
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]${x_header}")

@@ -14,6 +14,9 @@
 
 #include "platform/api/windows.h"
 #include "platform/x11/events.h"
+#include "platform/x11/x11_descent.h"
+#include "platform/x11/x11_events.h"
+#include "platform/x11/x11_pointer.h"
 
 namespace x11 {
 
@@ -64,24 +67,6 @@ void invert_rect(Xid w, int x, int y, int width, int height);  // the caret: twi
 // Client rectangle of one of our top-level windows on the root, asked of the server.
 bool client_rect_on_root(Xid w, RECT* rect);
 
-// ---------------------------------------------------------------- pointer, cursors
-// One XQueryPointer on the root: the position and the root's child under it. With
-// `look_ahead`, for a window_at of the position that follows, the same round trip also
-// asks again about the windows the last window_at went through (x11_pointer.cpp).
-bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* mouse_keys,
-                   bool look_ahead = false);
-bool grab_pointer(Xid w, unsigned long cursor);
-void ungrab_pointer();
-void change_grab_cursor(unsigned long cursor);
-// Every key to us while a menu is open, whichever window has the X focus (our key
-// events are reported as usual); false when another program holds the keyboard.
-bool grab_keyboard(Xid w);
-void ungrab_keyboard();
-void define_cursor(Xid w, unsigned long cursor);
-unsigned long blank_cursor();  // shows no cursor at all (SetCursor(NULL))
-void warp_pointer(int root_x, int root_y);
-unsigned double_click_time();
-
 // ---------------------------------------------------------------- screen
 struct Monitor {
   RECT rect;  // root coordinates
@@ -97,20 +82,7 @@ void refresh_monitors();
 bool outputs_are_xwayland();
 
 // ---------------------------------------------------------------- other windows
-// What lies under a root position, found by descending from `start` (the root's child
-// from query_pointer, or 0 to ask the server again): one of our windows (from the
-// backend's own map) or the frame holding one; a window inside another program's
-// managed client (a window on the path carries WM_STATE); the decoration of a frame
-// (no window on the path carries WM_STATE); or the root.
-struct Hit {
-  enum Kind { kNone, kRoot, kOwn, kClient, kFrame } kind = kNone;
-  Xid window = 0;  // kOwn: our top-level; kClient: the client window (WM_STATE) or
-                   // the deepest window inside it; kFrame: the framed client
-  RECT client{};   // kClient, kFrame: that window's rectangle on the root
-};
-Hit window_at(int root_x, int root_y, Xid start);
-// A foreign window's rectangle on the root; false when it is gone.
-bool foreign_rect(Xid w, RECT* rect);
+// What lies under a point: window_at and foreign_rect (x11_descent.h).
 // The address of the accessibility bus that its launcher published on the root window
 // (AT_SPI_BUS), or "" when there is none or it is not a plausible address. Costs no
 // round trip: the property was asked for when the display opened.
@@ -120,21 +92,7 @@ std::string accessibility_bus_address();
 uint64_t round_trips();
 
 // ---------------------------------------------------------------- events
-// Events at hand: queued, or read from the socket already (while waiting for a reply).
-// Makes no system call.
-bool events_pending();
-// The connection's socket showed readable in the pump's poll(): reads it once. True when
-// events are at hand.
-bool read_ready();
-// For a caller that does not wait: events_pending, else whether the socket is readable
-// now (a poll() that does not wait), reading it once if so.
-bool poll_connection();
-void dispatch_events(EventSink& sink);  // handles what is queued, reporting it to `sink`
-// For a handler that awaits another connection's answer (the pump's await_answer):
-// handles only the events that make no message, the window manager's pings (answered)
-// and exposures (reported to `sink`, which notes them for the next paint), reading
-// what has come; every other event stays queued, in order, for dispatch_events.
-void answer_while_awaiting(EventSink& sink);
+// Reading and handling them: x11_events.h.
 // Sends what is buffered for the server, without reading anything from it.
 void flush();
 

@@ -2,6 +2,8 @@
 // AT_SPI_BUS property on the root window, a D-Bus address in a STRING. Any client can
 // set it to anything, so it is read with the property checks and kept only when it
 // looks like an address; the accessibility component decides what to do with it.
+#include "platform/x11/x11_accessibility.h"
+
 #include <X11/Xatom.h>
 
 #include "platform/x11/x11_connection.h"

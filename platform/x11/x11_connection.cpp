@@ -14,8 +14,12 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_io.h"
 #include "platform/x11/x11_property.h"
+#include "platform/x11/x11_startup.h"
+#include "platform/x11/x11_window.h"
 
 namespace x11 {
 

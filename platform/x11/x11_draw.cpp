@@ -19,6 +19,8 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw_send.h"
 #include "platform/x11/x11_frame.h"
+#include "platform/x11/x11_io.h"
+#include "platform/x11/x11_reply.h"
 
 namespace x11::send {
 unsigned long g_drawings = 0;  // drawing requests made
@@ -324,38 +326,23 @@ COLORREF colormap_color(State* s, unsigned long drawable, unsigned long pixel) {
   if (!is_root) attributes = xcb_get_window_attributes(c, static_cast<xcb_window_t>(drawable));
   auto installed = xcb_list_installed_colormaps(c, static_cast<xcb_window_t>(s->root));
   xcb_colormap_t own = static_cast<xcb_colormap_t>(DefaultColormap(s->dpy, x11::screen()));
-  xcb_generic_error_t* error = nullptr;
   if (!is_root) {
-    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, attributes, &error);
-    std::free(error);
-    error = nullptr;
-    if (a) own = a->colormap;
-    std::free(a);
+    if (auto a = x11::reply(c, xcb_get_window_attributes_reply, attributes)) own = a->colormap;
   }
   xcb_colormap_t cmap = own;
-  if (xcb_list_installed_colormaps_reply_t* list =
-          xcb_list_installed_colormaps_reply(c, installed, &error)) {
-    const xcb_colormap_t* maps = xcb_list_installed_colormaps_cmaps(list);
-    int n = xcb_list_installed_colormaps_cmaps_length(list);
+  if (auto list = x11::reply(c, xcb_list_installed_colormaps_reply, installed)) {
+    const xcb_colormap_t* maps = xcb_list_installed_colormaps_cmaps(list.get());
+    int n = xcb_list_installed_colormaps_cmaps_length(list.get());
     bool own_installed = false;
     for (int i = 0; i < n; ++i) own_installed = own_installed || maps[i] == own;
     if (!own_installed && n > 0) cmap = maps[0];
-    std::free(list);
   }
-  std::free(error);
-  error = nullptr;
   if (cmap == XCB_NONE) return CLR_INVALID;
   uint32_t value = static_cast<uint32_t>(pixel);
-  auto cookie = xcb_query_colors(c, cmap, 1, &value);
-  xcb_query_colors_reply_t* r = xcb_query_colors_reply(c, cookie, &error);
-  std::free(error);
-  COLORREF colour = CLR_INVALID;
-  if (r && xcb_query_colors_colors_length(r) == 1) {
-    const xcb_rgb_t* rgb = xcb_query_colors_colors(r);
-    colour = RGB(rgb->red >> 8, rgb->green >> 8, rgb->blue >> 8);
-  }
-  std::free(r);
-  return colour;
+  auto r = x11::reply(c, xcb_query_colors_reply, xcb_query_colors(c, cmap, 1, &value));
+  if (!r || xcb_query_colors_colors_length(r.get()) != 1) return CLR_INVALID;
+  const xcb_rgb_t* rgb = xcb_query_colors_colors(r.get());
+  return RGB(rgb->red >> 8, rgb->green >> 8, rgb->blue >> 8);
 }
 
 // The masks of a visual, from the connection's setup; null for none (a pixmap's image).
@@ -411,22 +398,20 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
   xcb_connection_t* c = XGetXCBConnection(s->dpy);
   auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
                               static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_image_reply_t* image = xcb_get_image_reply(c, cookie, &error);
-  std::free(error);
+  auto image = x11::reply(c, xcb_get_image_reply, cookie);
   x11::xlib_takes_back(s->dpy);
   if (!image) return CLR_INVALID;
   const xcb_setup_t* setup = xcb_get_setup(c);
   unsigned long pixel = 0;
-  const bool ok = pixel_of(setup, image->depth, xcb_get_image_data(image),
-                           xcb_get_image_data_length(image), &pixel);
+  const bool ok = pixel_of(setup, image->depth, xcb_get_image_data(image.get()),
+                           xcb_get_image_data_length(image.get()), &pixel);
   gdi::PixelFormat f;
   if (const xcb_visualtype_t* v = visual_of(setup, image->visual)) {
     f.red_mask = v->red_mask;
     f.green_mask = v->green_mask;
     f.blue_mask = v->blue_mask;
   }
-  std::free(image);
+  image.reset();
   if (!ok) return CLR_INVALID;
   if (f.valid()) return gdi::color_from_pixel(pixel, f);
   COLORREF colour = colormap_color(s, drawable, pixel);

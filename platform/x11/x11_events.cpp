@@ -2,6 +2,8 @@
 // once, each turning its event into a call of the window core's EventSink (events.h),
 // which makes the messages. Pointer motion is merged: of a run of motion events for one
 // window only the last is reported.
+#include "platform/x11/x11_events.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
@@ -15,6 +17,11 @@
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_frame.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_io.h"
+#include "platform/x11/x11_reply.h"
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_selection.h"
+#include "platform/x11/x11_window.h"
 
 namespace x11 {
 
@@ -232,15 +239,11 @@ Xid outermost_frame(Xid w) {
   xcb_connection_t* c = XGetXCBConnection(d);
   for (int depth = 0; w && depth < 16; ++depth) {
     count_round_trip();
-    xcb_generic_error_t* error = nullptr;
-    xcb_query_tree_reply_t* t =
-        xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(w)), &error);
+    auto t = reply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(w)));
     xlib_takes_back(d);
-    std::free(error);  // a window gone meanwhile
-    if (!t) return 0;
+    if (!t) return 0;  // a window gone meanwhile
     const Xid parent = t->parent;
     const Xid top = t->root;
-    std::free(t);
     if (parent == top || !parent) return w;
     w = parent;
   }

@@ -1,5 +1,6 @@
-// Shared state of the X backend's files: the atoms we use, our windows' frames and
-// input contexts, and the round-trip counter. Included by platform/x11 only.
+// Shared state of the X backend's files, kept by the connection (x11_connection.cpp):
+// the atoms we use, the round-trip counter, RandR's event base and our windows' input
+// contexts. Included by platform/x11 only.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -25,10 +26,6 @@ const Atoms& atoms();
 // Counts one round trip (a request that waits for its reply).
 void count_round_trip(int n = 1);
 
-// Our top-level window that a window manager's frame holds (from ReparentNotify).
-void remember_frame(Xid top_level, Xid frame);
-Xid own_top_level_in_frame(Xid frame);
-Xid top_level_of(Xid w);  // our top-level for one of our X windows, else 0
 // The input context of one of our top-level windows, when it has one.
 XIC input_context(Xid top_level);
 // The same, made on the first key that reaches the window: opening the input method
@@ -36,31 +33,6 @@ XIC input_context(Xid top_level);
 // `focus` is the window that has the X focus.
 XIC key_input_context(Xid top_level, Xid focus);
 void forget_input_context(Xid top_level);  // destroys it, if the window has one
-Time last_event_time();
-void note_event_time(Time t);
 int randr_event_base();
-
-// Selection events (x11_selection.cpp).
-void handle_selection_request(const XSelectionRequestEvent& ev);
-void handle_selection_clear(const XSelectionClearEvent& ev);
-
-// The monitors or the work area changed: they are read again when next asked for, so
-// that a flood of changes costs no more than one read per use (x11_screen.cpp).
-void monitors_changed();
-
-bool read_frame_extents(Xid w, RECT* ext);  // _NET_FRAME_EXTENTS as left, top, right, bottom
-
-// The accessibility bus's address on the root (x11_accessibility.cpp): asked for when
-// the display opens without waiting, so that the reply comes with the next round trip.
-void request_accessibility_bus();
-
-// Startup notification (x11_startup.cpp): the launch id is taken from the environment
-// when the display opens; managed top-level windows are noted while it is pending; the
-// first of them to map carries it and completes the launch.
-void take_startup_id();
-void startup_window_created(Xid w);
-void startup_window_destroyed(Xid w);
-bool startup_before_map(Xid w);  // true: call startup_after_map once w is mapped
-void startup_after_map();
 
 }  // namespace x11

@@ -7,8 +7,12 @@
 // handed to Xlib's queue in the order it came, events queued and errors to the error
 // handler, so that the rest of the backend goes on taking events through Xlib. Sending
 // writes Xlib's buffered requests without reading.
+#include "platform/x11/x11_io.h"
+
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlibint.h>
+#undef min  // Xlibint.h's, which the C++ library's would meet
+#undef max
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -16,6 +20,7 @@
 #include <cstring>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_reply.h"
 
 namespace x11 {
 
@@ -35,7 +40,7 @@ void sync(Display* d) {
   // socket again after the reply, with nothing left there. Sending it makes Xlib write
   // what it holds first, so the reply comes after the answers to all of it.
   xcb_connection_t* c = XGetXCBConnection(d);
-  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  reply(c, xcb_get_input_focus_reply, xcb_get_input_focus(c));
   xlib_takes_back(d);
   take_read_events(d);  // the errors and events read on the way, to Xlib's queue
 }
@@ -56,7 +61,8 @@ uint64_t widen(Display* d, uint32_t low) {
 // events read while waiting for a reply are older than the reply, so each is handed over
 // with its own request number as the last one read, and the newest number is restored
 // after.
-void hand_over(Display* d, xcb_generic_event_t* e) {
+void hand_over(Display* d, Reply<xcb_generic_event_t> answer) {
+  xcb_generic_event_t* e = answer.get();
   LockDisplay(d);
   const uint64_t before = X_DPY_GET_LAST_REQUEST_READ(d);
   X_DPY_SET_LAST_REQUEST_READ(d, widen(d, e->full_sequence));
@@ -73,14 +79,13 @@ void hand_over(Display* d, xcb_generic_event_t* e) {
   }
   if (X_DPY_GET_LAST_REQUEST_READ(d) < before) X_DPY_SET_LAST_REQUEST_READ(d, before);
   UnlockDisplay(d);
-  std::free(e);
 }
 
 }  // namespace
 
 void take_read_events(Display* d) {
   xcb_connection_t* c = XGetXCBConnection(d);
-  while (xcb_generic_event_t* e = xcb_poll_for_queued_event(c)) hand_over(d, e);
+  while (Reply<xcb_generic_event_t> e{xcb_poll_for_queued_event(c)}) hand_over(d, std::move(e));
 }
 
 void read_connection(Display* d) {
@@ -88,7 +93,7 @@ void read_connection(Display* d) {
   take_read_events(d);
   // With XCB's queue empty this reads the socket once; poll() said there is something,
   // so the read finds it (it may be only part of an event: the rest wakes poll() again).
-  if (xcb_generic_event_t* e = xcb_poll_for_event(c)) hand_over(d, e);
+  if (Reply<xcb_generic_event_t> e{xcb_poll_for_event(c)}) hand_over(d, std::move(e));
   if (xcb_connection_has_error(c)) {
     LockDisplay(d);
     _XIOError(d);  // ends the process (x11_connection.cpp)

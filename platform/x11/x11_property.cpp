@@ -9,6 +9,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_reply.h"
 
 namespace x11 {
 
@@ -88,18 +89,15 @@ bool collect_property(PendingProperty* pending, Atom type, int format, unsigned 
   if (!d || !pending || !pending->sent || !out) return false;
   pending->sent = false;  // a reply is taken once
   xcb_get_property_cookie_t cookie{pending->sequence};
-  xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* r = xcb_get_property_reply(XGetXCBConnection(d), cookie, &error);
-  free(error);  // a vanished window: no property
-  if (!r) return false;
-  const int length = xcb_get_property_value_length(r);
+  auto r = reply(XGetXCBConnection(d), xcb_get_property_reply, cookie);
+  if (!r) return false;  // a vanished window: no property
+  const int length = xcb_get_property_value_length(r.get());
   const unsigned long n = r->format ? static_cast<unsigned long>(length) / (r->format / 8u) : 0;
   // The count the server claims must agree with the bytes it sent.
   bool ok = length >= 0 && n == r->value_len &&
             accept(r->type, r->format, n, r->bytes_after,
-                   static_cast<const unsigned char*>(xcb_get_property_value(r)), false, type,
+                   static_cast<const unsigned char*>(xcb_get_property_value(r.get())), false, type,
                    format, min_count, max_count, out);
-  free(r);
   return ok;
 }
 

@@ -1,6 +1,8 @@
 // The monitors, from RandR's monitor list (so `xrandr --setmonitor` splits one screen
 // into several), each with its work area: the window manager's _NET_WORKAREA, which
 // spans all monitors, cut down to the monitor.
+#include "platform/x11/x11_screen.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 

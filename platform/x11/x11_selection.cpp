@@ -3,6 +3,8 @@
 // as the ICCCM asks of every owner), and reading one that another program owns. The
 // selection owner is a hidden input-only window of ours. Requests come from any
 // client: what they name is checked, and answering one costs a bounded amount of work.
+#include "platform/x11/x11_selection.h"
+
 #include <X11/Xatom.h>
 
 #include <string>
@@ -10,7 +12,9 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_io.h"
 #include "platform/x11/x11_property.h"
+#include "platform/x11/x11_window.h"
 
 namespace x11 {
 

@@ -5,6 +5,8 @@
 // top-level window we map (_NET_STARTUP_ID, which window managers match to the
 // launch) and send the launch's "remove" message once that window is mapped. Without
 // the variable none of this happens.
+#include "platform/x11/x11_startup.h"
+
 #include <X11/Xatom.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "platform/x11/startup_message.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_io.h"
 
 namespace x11 {
 

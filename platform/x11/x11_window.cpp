@@ -2,6 +2,8 @@
 // programs read (EWMH, ICCCM, Motif hints, our texts and control IDs), placing them,
 // and the requests to the manager (activate, iconify, frame extents, keyboard move).
 // The backend's map of our windows lives here, and the time of the latest event.
+#include "platform/x11/x11_window.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
 #include <unistd.h>
@@ -18,7 +20,10 @@
 #include "platform/x11/x11_font.h"
 #include "platform/x11/x11_frame.h"
 #include "platform/x11/x11_internal.h"
+#include "platform/x11/x11_io.h"
 #include "platform/x11/x11_property.h"
+#include "platform/x11/x11_reply.h"
+#include "platform/x11/x11_startup.h"
 
 namespace x11 {
 
@@ -368,11 +373,9 @@ Xid input_focus() {
   if (!d) return 0;
   count_round_trip();
   xcb_connection_t* c = XGetXCBConnection(d);
-  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  auto r = reply(c, xcb_get_input_focus_reply, xcb_get_input_focus(c));
   xlib_takes_back(d);
-  const Xid w = r ? r->focus : 0;
-  std::free(r);
-  return w;
+  return r ? r->focus : 0;
 }
 
 bool start_keyboard_move(Xid w) {
