@@ -18,6 +18,9 @@ struct PointerInput {
   int root_x, root_y;
   unsigned mouse_keys;  // MK_* before the event
   unsigned long time;   // server milliseconds
+  // A motion hint (under our pointer grab, x11_pointer.cpp): the server reports no more
+  // motion until the pointer is asked for (query_pointer), whoever asks.
+  bool hint = false;
 };
 
 struct KeyInput {

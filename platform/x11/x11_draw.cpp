@@ -1,5 +1,7 @@
-// Drawing primitives and the pixel read over Xlib; see x11_draw.h. All drawing goes
-// through one GC on the default visual, whose state is changed only when it differs.
+// Drawing primitives and the pixel read over Xlib; see x11_draw.h. Fills go through a
+// GC of their colour, from a few kept for the colours in use (a tick's fills of the
+// face, the bars and the swatch then change no GC state but the swatch's new colour);
+// other drawing goes through one GC whose state is changed only when it differs.
 #include "platform/x11/x11_draw.h"
 
 #include <X11/Xlib-xcb.h>
@@ -55,7 +57,18 @@ struct State {
   // visual id; null where it gave none (the masks are scaled then).
   std::unordered_map<uint32_t, std::unique_ptr<gdi::ChannelLevels>> levels;
   bool default_levels_asked = false;
+  // The GCs of fills, each of one pixel value, the one used longest ago given the next
+  // new colour.
+  struct FillGc {
+    GC gc;
+    unsigned long pixel;
+    unsigned long used;
+  };
+  std::vector<FillGc> fill_gcs;
+  unsigned long fills = 0;
 };
+
+constexpr size_t kFillGcs = 8;
 
 State* state() {
   static State* s = [] {
@@ -176,6 +189,31 @@ unsigned long pixel_for(State* s, COLORREF color) {
 
 void set_foreground(State* s, COLORREF color) {
   XSetForeground(s->dpy, s->gc, pixel_for(s, color));  // Xlib skips an unchanged value
+}
+
+GC fill_gc(State* s, COLORREF color) {
+  const unsigned long pixel = pixel_for(s, color);
+  ++s->fills;
+  State::FillGc* oldest = nullptr;
+  for (State::FillGc& f : s->fill_gcs) {
+    if (f.pixel == pixel) {
+      f.used = s->fills;
+      return f.gc;
+    }
+    if (!oldest || f.used < oldest->used) oldest = &f;
+  }
+  if (s->fill_gcs.size() < kFillGcs) {
+    XGCValues values;
+    values.graphics_exposures = False;
+    values.foreground = pixel;
+    GC gc = XCreateGC(s->dpy, s->root, GCGraphicsExposures | GCForeground, &values);
+    s->fill_gcs.push_back({gc, pixel, s->fills});
+    return gc;
+  }
+  XSetForeground(s->dpy, oldest->gc, pixel);
+  oldest->pixel = pixel;
+  oldest->used = s->fills;
+  return oldest->gc;
 }
 
 }  // namespace
@@ -517,9 +555,7 @@ void note_drawn() { ++g_drawings; }
 void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF color) {
   x11::draw::State* s = x11::draw::state();
   if (!s || !drawable || rects.empty()) return;
-  x11::draw::set_function(s, GXcopy);
-  x11::draw::set_clip(s, nullptr);
-  x11::draw::set_foreground(s, color);
+  GC gc = x11::draw::fill_gc(s, color);
   // Kept for its storage (a tick sends a few fills), and never freed.
   static auto& xr = *new std::vector<XRectangle>;
   xr.clear();
@@ -527,7 +563,7 @@ void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF colo
     xr.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                             static_cast<unsigned short>(r.right - r.left),
                             static_cast<unsigned short>(r.bottom - r.top)});
-  XFillRectangles(s->dpy, drawable, s->gc, xr.data(), static_cast<int>(xr.size()));
+  XFillRectangles(s->dpy, drawable, gc, xr.data(), static_cast<int>(xr.size()));
   note_drawn();
 }
 

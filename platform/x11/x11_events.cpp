@@ -129,6 +129,7 @@ void on_motion(XEvent& e, EventSink& to) {
   note_event_time(m.time);
   PointerInput in{PointerInput::kMotion, m.window, 0, m.x, m.y, m.x_root, m.y_root,
                   mouse_keys(m.state),   m.time};
+  in.hint = m.is_hint == NotifyHint;
   to.on_pointer(in);
 }
 
@@ -400,6 +401,14 @@ bool is_keycode_zero(const XEvent& e) {
   return (e.type == KeyPress || e.type == KeyRelease) && e.xkey.keycode == 0;
 }
 
+// What answer_while_awaiting takes out of the queue: nothing that becomes a message.
+Bool needs_no_message(Display*, XEvent* e, XPointer) {
+  if (e->type == Expose) return True;
+  const XClientMessageEvent& c = e->xclient;
+  return e->type == ClientMessage && c.message_type == atoms().wm_protocols && c.format == 32 &&
+         static_cast<Atom>(c.data.l[0]) == atoms().net_wm_ping;
+}
+
 }  // namespace
 
 bool events_pending() {
@@ -466,6 +475,20 @@ void dispatch_events(EventSink& sink) {
     sync(d);
   }
   if (drained) sink.on_events_drained();
+}
+
+// Events handled while a handler awaits an answer, picked from the queue out of order:
+// a ping and an exposure mean the same before and after the events queued ahead of
+// them. A queue that a flood has filled is not searched (each search walks it from its
+// head): its pings wait for the pump, within the await's bound.
+void answer_while_awaiting(EventSink& sink) {
+  Display* d = display();
+  if (!d) return;
+  take_read_events(d);
+  if (XEventsQueued(d, QueuedAlready) > 4 * kMaxEventsPerTurn) return;
+  XEvent e;
+  for (int n = 0; n < kMaxEventsPerTurn && XCheckIfEvent(d, &e, needs_no_message, nullptr); ++n)
+    kHandlers[e.type](e, sink);
 }
 
 }  // namespace x11
