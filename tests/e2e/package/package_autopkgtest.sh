@@ -12,13 +12,13 @@ installed() { dpkg-query -W -f='${Status}' tinctra 2>/dev/null | grep -q 'ok ins
 command -v autopkgtest >/dev/null || { echo "skipped: no autopkgtest"; exit 77; }
 installed && { echo "skipped: a tinctra package is installed already"; exit 77; }
 tree=$(mktemp -d)
-trap 'rm -rf "$tree"; installed && DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tinctra >/dev/null 2>&1' EXIT
+trap 'rm -rf "$tree"; installed && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 purge -y -q tinctra >/dev/null 2>&1' EXIT
 mkdir -p "$tree/tinctra/tools"
 cp -a "$source/debian" "$tree/tinctra/"
 cp -a "$source/tools/xsession" "$source/tools/wm-ready" "$tree/tinctra/tools/"
 # Installed first, from the file: given the .deb, autopkgtest would make an apt source
 # of it and update every package list from the network.
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null ||
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 install -y -q --no-install-recommends "$deb" >/dev/null ||
   { echo "FAIL apt-get install $deb"; exit 1; }
 autopkgtest --no-built-binaries "$tree/tinctra/" -- null
 status=$?
