@@ -56,6 +56,7 @@ namespace bus {
   X(dbus_message_get_path)                     \
   X(dbus_message_get_interface)                \
   X(dbus_message_get_member)                   \
+  X(dbus_message_get_sender)                   \
   X(dbus_message_get_signature)                \
   X(dbus_message_get_no_reply)                 \
   X(dbus_message_iter_init)                    \

@@ -143,7 +143,8 @@ int GetDeviceCaps(HDC dc, int index) {
 // Points outside the clip rectangle (a title bar or border seen through the framed
 // program's client DC) or off every monitor cost no request at all. Under Xwayland the
 // root holds no pixels: the desktop's are asked of the compositor (captured_pixels.h)
-// when X has none to give.
+// when X has none to give, and once a mirror of the compositor's monitors has a frame,
+// every point inside the clip is read from it.
 COLORREF GetPixel(HDC dc, int x, int y) {
   gdi::Dc* d = gdi::find_dc(dc);
   if (!d || !d->drawable) return CLR_INVALID;
@@ -152,6 +153,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   long root_x = d->client_on_screen.left + x, root_y = d->client_on_screen.top + y;
   if (!x11::draw::on_a_monitor(static_cast<int>(root_x), static_cast<int>(root_y)))
     return CLR_INVALID;
+  COLORREF mirrored;
+  if (gdi::mirrored_pixel(root_x, root_y, &mirrored)) return mirrored;
   COLORREF c = x11::draw::read_pixel(d->drawable, x + d->dx, y + d->dy);
   // A rootless Xwayland refuses reads of its root (it holds no pixels there); one that
   // holds a root of its own answers them, and that answer stands.

@@ -55,6 +55,7 @@ struct State {
 constexpr int64_t kGiveUpUs = 1000000;
 
 State* g = nullptr;
+Mirror* g_mirror = nullptr;  // apart from the connection: it does not use it
 
 void publish() {
   g->outputs.clear();
@@ -286,9 +287,10 @@ const std::vector<Output>& outputs() {
 }
 
 COLORREF read_pixel(int x, int y, int timeout_ms) {
-  if (!g) return CLR_INVALID;
+  if (!g) return g_mirror ? g_mirror->pixel(x, y) : CLR_INVALID;
   int64_t deadline = now_us() + static_cast<int64_t>(std::max(timeout_ms, 0)) * 1000;
   if (!g->ready && !wait_until(deadline, [] { return g->ready; })) return CLR_INVALID;
+  if (g->ready && !g->capturer) return g_mirror ? g_mirror->pixel(x, y) : CLR_INVALID;
   if (!can_capture()) return CLR_INVALID;
   const OutputEntry* at = nullptr;
   for (const auto& e : g->entries) {
@@ -319,6 +321,15 @@ COLORREF read_pixel(int x, int y, int timeout_ms) {
   g->counters.answered++;
   return g->capturer->take();
 }
+
+bool wants_mirror() { return g && g->ready && !g->capturer; }
+
+void set_mirror(std::unique_ptr<Mirror> mirror) {
+  delete g_mirror;
+  g_mirror = mirror.release();
+}
+
+Mirror* mirror() { return g_mirror; }
 
 Counters counters() { return g ? g->counters : Counters{}; }
 
