@@ -17,7 +17,7 @@ packages="build-essential make g++ binutils $(control_packages Build-Depends) $(
   libxtst-dev libxres-dev libxdamage-dev libxfixes-dev fonts-dejavu-core
   xvfb xauth openbox x11-apps x11-utils x11-xserver-utils xdotool imagemagick strace xtrace
   xclip dpkg-dev devscripts desktop-file-utils appstream lintian man-db python3-xdg
-  lxmenu-data libglib2.0-bin metacity icewm dbus-daemon at-spi2-core python3-pyatspi
+  lxmenu-data libglib2.0-bin metacity icewm dbus-daemon at-spi2-core python3-pyatspi python3-gi
   sway swaybg xwayland weston foot"
 [ $# -gt 0 ] && packages="$packages $*"
 missing=""
