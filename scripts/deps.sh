@@ -38,7 +38,7 @@ test_packages() {
   echo debhelper fonts-dejavu-core x11-xserver-utils strace xtrace xclip dpkg-dev devscripts \
     desktop-file-utils appstream lintian man-db python3-xdg lxmenu-data libglib2.0-bin \
     metacity icewm dbus-daemon at-spi2-core python3-pyatspi python3-gi gtk-update-icon-cache \
-    sway swaybg xwayland weston foot autopkgtest
+    sway swaybg xwayland weston foot autopkgtest pipewire wireplumber
 }
 case "${1:-}" in
   --only) shift; packages="$*" ;;

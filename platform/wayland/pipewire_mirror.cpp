@@ -111,9 +111,14 @@ const spa_pod* format_param(spa_pod_builder* b) {
   spa_pod_builder_rectangle(b, 1, 1);
   spa_pod_builder_rectangle(b, kMaxFrameSide, kMaxFrameSide);
   spa_pod_builder_pop(b, &choice);
-  // A variable rate (frames when the screen changes), never above the tick's.
+  // Any rate, a variable one (0/1: frames when the screen changes) included, and never
+  // more frames than the tick's where the source takes a most (as compositors do).
   spa_pod_builder_prop(b, SPA_FORMAT_VIDEO_framerate, 0);
+  spa_pod_builder_push_choice(b, &choice, SPA_CHOICE_Range, 0);
+  spa_pod_builder_fraction(b, kFps, 1);
   spa_pod_builder_fraction(b, 0, 1);
+  spa_pod_builder_fraction(b, 1000, 1);
+  spa_pod_builder_pop(b, &choice);
   spa_pod_builder_prop(b, SPA_FORMAT_VIDEO_maxFramerate, 0);
   spa_pod_builder_push_choice(b, &choice, SPA_CHOICE_Range, 0);
   spa_pod_builder_fraction(b, kFps, 1);
@@ -125,10 +130,12 @@ const spa_pod* format_param(spa_pod_builder* b) {
 
 // The buffers we take, once the format is known: shared memory only.
 const spa_pod* buffers_param(spa_pod_builder* b) {
-  spa_pod_frame object;
+  spa_pod_frame object, choice;
   spa_pod_builder_push_object(b, &object, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers);
   spa_pod_builder_prop(b, SPA_PARAM_BUFFERS_dataType, 0);
+  spa_pod_builder_push_choice(b, &choice, SPA_CHOICE_Flags, 0);
   spa_pod_builder_int(b, (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr));
+  spa_pod_builder_pop(b, &choice);
   return static_cast<const spa_pod*>(spa_pod_builder_pop(b, &object));
 }
 
