@@ -2,9 +2,10 @@
 // run_pipewire.sh) fed by a source of our own (pw_source): the pixel under a point at
 // scale 1 and 2, nothing before frames are wanted, a pause that forgets the frame it
 // had, a source whose chunks lie about their sizes (no colour, no read outside the
-// buffer: run under the sanitizers too), and the daemon gone.
+// buffer: run under the sanitizers too), a source that goes, and the daemon killed.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -126,5 +127,24 @@ TEST(PipeWireMirror, AStreamWhoseSourceGoesIsNoLongerAlive) {
 }
 
 TEST(PipeWireMirror, NoPipeWireGivesNoMirror) { EXPECT_FALSE(wayland::make_stream_mirror(-1, {})); }
+
+// Last, as the daemon does not come back: PipeWire killed while frames flow.
+TEST(PipeWireMirror, PipeWireKilledMidProbeEndsTheMirror) {
+  const char* pid = std::getenv("TINCTRA_TEST_PIPEWIRE_PID");
+  ASSERT_TRUE(pid);
+  Source source("good");
+  ASSERT_NE(source.node, 0u);
+  auto m = mirror_of(source.node, 64, 32);
+  ASSERT_TRUE(m);
+  m->want_frames(true);
+  ASSERT_TRUE(serve_until(m.get(), 10s, [&] { return m->has_frame(); }));
+  ASSERT_EQ(kill(static_cast<pid_t>(std::atoi(pid)), SIGKILL), 0);
+  EXPECT_TRUE(serve_until(m.get(), 10s, [&] { return !m->alive(); }));
+  EXPECT_FALSE(m->has_frame());
+  EXPECT_EQ(m->pixel(100, 50), CLR_INVALID);
+  m->want_frames(false);  // harmless on a dead mirror
+  m->want_frames(true);
+  EXPECT_EQ(m->pixel(100, 50), CLR_INVALID);
+}
 
 }  // namespace

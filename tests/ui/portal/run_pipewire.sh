@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test beside a private PipeWire and WirePlumber, on a session bus and in a
 # runtime folder of its own: nothing of the user's sound or screen sharing is touched.
+# The daemon's pid is in TINCTRA_TEST_PIPEWIRE_PID, for a test that kills it.
 #   run_pipewire.sh test args...
 set -u
 export XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tinctra-pw.XXXXXX")
@@ -11,7 +12,7 @@ exec dbus-run-session -- bash -c '
   pipewire >"$XDG_RUNTIME_DIR/pipewire.log" 2>&1 & pw=$!
   for i in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.05; done
   wireplumber >"$XDG_RUNTIME_DIR/wireplumber.log" 2>&1 & wp=$!
-  "$@"; rc=$?
+  TINCTRA_TEST_PIPEWIRE_PID=$pw "$@"; rc=$?
   kill $wp $pw 2>/dev/null; wait $wp $pw 2>/dev/null
   [ $rc -eq 0 ] || cat "$XDG_RUNTIME_DIR/pipewire.log" "$XDG_RUNTIME_DIR/wireplumber.log" >&2
   exit $rc' run_pipewire "$@"
