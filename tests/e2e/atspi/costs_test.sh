@@ -2,8 +2,7 @@
 # What accessibility costs. With no accessibility bus (no AT_SPI_BUS on the root, no
 # session bus) Tinctra attempts no D-Bus connection and loads no D-Bus library (nor
 # PipeWire's): its only connection is the X server's (strace of its connect and open
-# calls). With one,
-# an idle Tinctra registered on the bus still makes no system calls.
+# calls). With one, an idle Tinctra registered on the bus still makes no system calls.
 #   costs_test.sh path/to/tinctra path/to/wintext
 set -u
 tinctra=$1 wintext=$2
