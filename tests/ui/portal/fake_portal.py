@@ -8,8 +8,11 @@ asked. The user's answer to the dialog is the mode:
   spoof    another peer sends Tinctra a Response that grants everything before the
            portal's own answer, a refusal: the spoof must be ignored
   garbage  the portal's Start answers with streams of the wrong type
-  fake_portal.py MODE"""
+  pipewire the monitors are shared for real: one stream, the PipeWire node NODE of the
+           PipeWire at SOCKET, the monitor at 0,0 WIDTHxHEIGHT
+  fake_portal.py MODE [NODE WIDTH HEIGHT SOCKET]"""
 import os
+import socket
 import sys
 
 from gi.repository import Gio, GLib
@@ -73,10 +76,13 @@ def on_call(conn, sender, path, iface, method, params, invocation):
         req = request_path(sender, options)
         say("Start parent=%s" % parent)
         invocation.return_value(GLib.Variant("(o)", (req,)))
-        streams = GLib.Variant("a(ua{sv})", [(42, {"position": GLib.Variant("(ii)", (0, 0)),
-                                                   "size": GLib.Variant("(ii)", (1280, 720)),
-                                                   "source_type": GLib.Variant("u", 1)})])
-        if mode == "grant":
+        node, size = 42, (1280, 720)
+        if mode == "pipewire":
+            node, size = int(sys.argv[2]), (int(sys.argv[3]), int(sys.argv[4]))
+        streams = GLib.Variant("a(ua{sv})", [(node, {"position": GLib.Variant("(ii)", (0, 0)),
+                                                     "size": GLib.Variant("(ii)", size),
+                                                     "source_type": GLib.Variant("u", 1)})])
+        if mode in ("grant", "pipewire"):
             respond(sender, req, 0, {"streams": streams}, 200)
         elif mode == "refuse":
             respond(sender, req, 1, {}, 200)
@@ -94,10 +100,15 @@ def on_call(conn, sender, path, iface, method, params, invocation):
             respond(sender, req, 1, {}, 300)
     elif method == "OpenPipeWireRemote":
         say("OpenPipeWireRemote")
-        r, w = os.pipe()
-        fds = Gio.UnixFDList.new_from_array([r])
-        invocation.return_value_with_unix_fd_list(GLib.Variant("(h)", (0,)), fds)
-        os.close(w)
+        if mode == "pipewire":
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.connect(sys.argv[5])
+            fd = s.detach()
+        else:
+            fd, w = os.pipe()
+            os.close(w)
+        fds = Gio.UnixFDList.new_from_array([fd])
+        invocation.return_value_with_unix_fd_list(GLib.Variant("(h)", (0,)), fds)  # owns fd
 
 
 for iface in node.interfaces:
