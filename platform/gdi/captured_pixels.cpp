@@ -1,9 +1,11 @@
 // The compositor's pixels for the desktop under Xwayland; see captured_pixels.h. The
 // Wayland connection is opened on the first read of the desktop and served by the
 // message pump's one poll() from then on; when it is lost the pump forgets it and the
-// reads answer CLR_INVALID, while the X side goes on as before. A compositor without a
-// capture protocol is asked, once a run, through the screen-cast portal for a stream
-// of its monitors, which a mirror then keeps (platform/wayland).
+// reads answer CLR_INVALID, while the X side goes on as before. A read waits for its
+// capture in the pump's await, which serves the X connection meanwhile (pings are
+// answered) but dispatches no message, within a bound that leaves room in a tick. A
+// compositor without a capture protocol is asked, once a run, through the screen-cast
+// portal for a stream of its monitors, which a mirror then keeps (platform/wayland).
 #include "platform/gdi/captured_pixels.h"
 
 #include <unistd.h>
@@ -29,12 +31,20 @@ uint64_t g_last_read_ms = 0;
 // nothing.
 constexpr uint64_t kPauseAfterMs = 500;
 
-void serve() {
-  wayland::dispatch();
+// The longest a read waits for the compositor: inside the tick's 100 ms, with room for
+// the rest of the tick. A capture that comes later is not used.
+constexpr int kReadBoundMs = 80;
+
+void forget_lost_connection() {
   if (!wayland::connected() && g_source) {
     user::pump_remove_source(g_source);
     g_source = 0;
   }
+}
+
+void serve() {
+  wayland::dispatch();
+  forget_lost_connection();
 }
 
 bool open_connection() {
@@ -45,6 +55,7 @@ bool open_connection() {
   user::PumpSource source;
   source.fd = wayland::connection_fd();
   source.on_readable = serve;
+  source.in_awaits = true;  // it only reads the compositor's events
   g_source = user::pump_add_source(source);
   return true;
 }
@@ -137,14 +148,13 @@ bool mirrored_pixel(long root_x, long root_y, COLORREF* out) {
 COLORREF captured_pixel(long root_x, long root_y) {
   if (!on_xwayland() || !open_connection()) return CLR_INVALID;
   reading_taken();
-  COLORREF c = wayland::read_pixel(static_cast<int>(root_x), static_cast<int>(root_y));
+  wayland::ask_pixel(static_cast<int>(root_x), static_cast<int>(root_y));
+  user::await_answer(wayland::pixel_answered, kReadBoundMs);
+  COLORREF c = wayland::take_pixel();
   // No capture protocol: the portal is the way to the compositor's pixels. Until the
   // mirror's first frame this reading, like any, is "no colour".
   if (wayland::wants_mirror() && !wayland::mirror()) ask_for_mirror();
-  if (!wayland::connected() && g_source) {
-    user::pump_remove_source(g_source);
-    g_source = 0;
-  }
+  forget_lost_connection();
   return c;
 }
 
