@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/atspi/bus_link.h"
+#include "platform/dbus/bus_link.h"
 #include "platform/user/pump.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
@@ -51,6 +51,8 @@ bool window_of_path(const char* path, HWND* out) {
 }
 
 namespace {
+
+using bus::BusLink;
 
 constexpr int kCallTimeoutMs = 2000;
 
@@ -118,7 +120,7 @@ void on_bus() {
 }
 
 void join(const std::string& address) {
-  g_link = BusLink::open(address, BusLink::Handlers{on_bus, lost, handle_call});
+  g_link = BusLink::open(address, BusLink::Handlers{on_bus, lost, handle_call, nullptr});
   if (!g_link) stop_observing();
 }
 
@@ -200,7 +202,7 @@ void accessibility_start() {
                                                            g_session = nullptr;
                                                            stop_observing();
                                                          },
-                                                         nullptr});
+                                                         nullptr, nullptr});
     if (!g_session) stop_observing();
   };
   start = user::pump_add_source(std::move(s));
