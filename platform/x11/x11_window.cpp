@@ -336,7 +336,6 @@ bool frame_extents(Xid w, RECT* ext) {
   PropertyWait wait{w, atoms().net_frame_extents};
   XEvent ev;
   for (int waited = 0; waited < 500; waited += 10) {
-    take_read_events(d);
     if (XCheckIfEvent(d, &ev, is_property_change, reinterpret_cast<XPointer>(&wait)))
       return read_frame_extents(w, ext);
     wait_readable(d, 10);
