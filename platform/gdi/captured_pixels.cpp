@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "platform/user/pump.h"
 #include "platform/wayland/screen_capture.h"
 #include "platform/x11/backend.h"
 
@@ -14,14 +13,17 @@ namespace gdi {
 
 namespace {
 
+PumpHooks g_pump;
 unsigned g_source = 0;
+
+void forget_source() {
+  if (g_source && g_pump.remove) g_pump.remove(g_source);
+  g_source = 0;
+}
 
 void serve() {
   wayland::dispatch();
-  if (!wayland::connected() && g_source) {
-    user::pump_remove_source(g_source);
-    g_source = 0;
-  }
+  if (!wayland::connected()) forget_source();
 }
 
 bool open_connection() {
@@ -29,14 +31,13 @@ bool open_connection() {
   if (tried) return wayland::connected();
   tried = true;
   if (!wayland::connect()) return false;
-  user::PumpSource source;
-  source.fd = wayland::connection_fd();
-  source.on_readable = serve;
-  g_source = user::pump_add_source(source);
+  if (g_pump.add) g_source = g_pump.add(wayland::connection_fd(), serve);
   return true;
 }
 
 }  // namespace
+
+void set_pump_hooks(PumpHooks hooks) { g_pump = hooks; }
 
 bool on_xwayland() {
   static const bool yes = [] {
@@ -49,10 +50,7 @@ bool on_xwayland() {
 COLORREF captured_pixel(long root_x, long root_y) {
   if (!on_xwayland() || !open_connection()) return CLR_INVALID;
   COLORREF c = wayland::read_pixel(static_cast<int>(root_x), static_cast<int>(root_y));
-  if (!wayland::connected() && g_source) {
-    user::pump_remove_source(g_source);
-    g_source = 0;
-  }
+  if (!wayland::connected()) forget_source();
   return c;
 }
 

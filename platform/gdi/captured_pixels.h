@@ -9,6 +9,15 @@
 
 namespace gdi {
 
+// The message pump, a layer above, serves the compositor's connection: it hands these
+// over as the program starts (platform/user/pump.cpp). `add` watches a socket and
+// returns an id for `remove`. Without them the connection is read only by the reads.
+struct PumpHooks {
+  unsigned (*add)(int fd, void (*on_readable)()) = nullptr;
+  void (*remove)(unsigned id) = nullptr;
+};
+void set_pump_hooks(PumpHooks hooks);
+
 // Running on Xwayland (WAYLAND_DISPLAY set and every RandR output Xwayland's): reads of
 // the desktop go to the compositor. Decided once, on the first call.
 bool on_xwayland();

@@ -1,9 +1,10 @@
 // What the window core tells an accessibility component (platform/atspi): windows made
 // and destroyed, texts, visibility, enabling, focus, activation and the end of a mouse
-// capture. The component implements accessibility_start(), which the core calls once,
-// when its first top-level window is made; only if the component finds an
-// accessibility bus does it register an observer. Until then (and for good when there
-// is no bus) every notification is one test of a null pointer.
+// capture. The component, which lies above the core, hands it its start as the program
+// starts (set_access_start); the core calls it once, when its first top-level window is
+// made, and only if the component finds an accessibility bus does it register an
+// observer. Until then (and for good when there is no bus, or no component) every
+// notification is one test of a null pointer.
 #pragma once
 
 #include "platform/api/windows.h"
@@ -31,7 +32,10 @@ inline void access_notify(AccessChange change, HWND hwnd) {
 }
 void set_access_observer(AccessObserver observer);
 
-// Defined by the accessibility component.
+using AccessStart = void (*)();
+void set_access_start(AccessStart start);
+
+// Defined by the accessibility component (platform/atspi), which hands it over.
 void accessibility_start();
 
 }  // namespace user

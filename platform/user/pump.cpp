@@ -9,8 +9,10 @@
 #include <time.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "platform/gdi/captured_pixels.h"
 #include "platform/user/caret.h"
 #include "platform/user/event_handlers.h"
 #include "platform/user/input.h"
@@ -169,6 +171,23 @@ unsigned pump_add_source(PumpSource source) {
 }
 
 void pump_remove_source(unsigned id) { g_sources.erase(id); }
+
+namespace {
+// The compositor's connection for the desktop's pixels (platform/gdi, below the pump)
+// is one of the sources: gdi is handed the means as the program starts.
+[[maybe_unused]] const bool g_capture_served = [] {
+  gdi::PumpHooks hooks;
+  hooks.add = [](int fd, void (*on_readable)()) {
+    PumpSource source;
+    source.fd = fd;
+    source.on_readable = on_readable;
+    return pump_add_source(std::move(source));
+  };
+  hooks.remove = pump_remove_source;
+  gdi::set_pump_hooks(hooks);
+  return true;
+}();
+}  // namespace
 
 void timers_forget_window(HWND h) {
   timers().kill_all(h);

@@ -111,6 +111,10 @@ bool is_enabled_chain(const Window* w) {
 
 AccessObserver g_access_observer = nullptr;
 void set_access_observer(AccessObserver observer) { g_access_observer = observer; }
+namespace {
+AccessStart g_access_start = nullptr;
+}  // namespace
+void set_access_start(AccessStart start) { g_access_start = start; }
 
 void publish_texts(Window* w) {
   if (!w->xid) return;
@@ -201,7 +205,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->created = true;
   if (!w->is_child() && !user::g_access_started) {
     user::g_access_started = true;
-    user::accessibility_start();
+    if (user::g_access_start) user::g_access_start();
   }
   user::access_notify(user::AccessChange::kCreated, hwnd);
   if (!user::window(hwnd)) return nullptr;
