@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,7 @@
 namespace atspi {
 
 extern const DbusLibrary* D;   // the library, once loaded
-extern DBusConnection* g_bus;  // NULL when not on a bus
+extern DBusConnection* g_bus;  // NULL until registered with the registry, and once off the bus
 // What the bridge keeps while it is on a bus; made only then, so that a program that
 // finds no bus runs no constructor of it at start-up.
 struct BridgeState {
@@ -138,13 +139,17 @@ class In {
   bool ok_ = false;
 };
 
-inline void send(DBusMessage* m) {
-  if (!m) return;
-  D->dbus_connection_send(g_bus, m, nullptr);
-  D->dbus_message_unref(m);
-}
+// Queues a message (taken) on the accessibility bus; dropped when off it.
+void send(DBusMessage* m);
+// A method call (taken) on the accessibility bus, answered through the pump within
+// timeout_ms (see ReplyHandler, bus_link.h); false, and `done` never called, when off
+// the bus.
+bool call(DBusMessage* m, int timeout_ms, std::function<void(DBusMessage* reply)> done);
 
 void handle_call(DBusMessage* m);                 // calls.cpp: answers one method call
 void observe(user::AccessChange change, HWND h);  // events.cpp: the window core's news
+// events.cpp: once registered, what a tool that has just found us needs (the active
+// window and the focus, which may have come before).
+void announce_present();
 
 }  // namespace atspi

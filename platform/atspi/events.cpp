@@ -107,6 +107,17 @@ void focus_changed(HWND h) {
 
 }  // namespace
 
+void announce_present() {
+  HWND active = GetActiveWindow();
+  if (active && exposed(active)) {
+    emit(active, kWindowEvent, "Activate", "", 0, 0);
+    state_changed(active, "active", true);
+  }
+  HWND focus = g->focus;
+  g->focus = nullptr;
+  focus_changed(focus);
+}
+
 void observe(user::AccessChange change, HWND h) {
   using C = user::AccessChange;
   const user::Window* w = user::window(h);

@@ -91,8 +91,9 @@ void wait_with_sources(int fd, int64_t timeout) {
   if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
   size_t first = fds.size();
   for (auto& [id, s] : g_sources) {
-    if (s.fd >= 0) {
-      fds.push_back(pollfd{s.fd, POLLIN, 0});
+    const short events = s.events ? s.events() : short{POLLIN};
+    if (s.fd >= 0 && events) {
+      fds.push_back(pollfd{s.fd, events, 0});
       polled.push_back(id);
     }
     int64_t in = s.deadline_in ? s.deadline_in() : -1;
@@ -118,7 +119,11 @@ void wait_with_sources(int fd, int64_t timeout) {
       g_sources.erase(it);
       continue;
     }
-    if (auto call = it->second.on_readable) call();
+    if (auto call = it->second.on_events) {
+      call(got);
+    } else if (auto read = it->second.on_readable) {
+      read();
+    }
   }
   if (deadlines.empty()) return;
   now = now_ms();

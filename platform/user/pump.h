@@ -30,6 +30,12 @@ struct PumpSource {
   // added (POLLNVAL) drops its source without a call.
   int fd = -1;
   std::function<void()> on_readable;
+  // For a source that also writes: the poll() events wanted on fd, asked before every
+  // sleep (0 leaves the fd out of that sleep; it must not add or remove sources), and
+  // the callback that then gets what poll() reported instead of on_readable. Empty:
+  // POLLIN and on_readable.
+  std::function<short()> events;
+  std::function<void(short revents)> on_events;
   // Asked before every sleep: milliseconds until on_deadline should run, 0 at once,
   // negative for none. Either may be empty.
   std::function<int64_t()> deadline_in;

@@ -55,6 +55,7 @@ Tinctra::Tinctra(Screen& screen, const Launch& launch)
       },
       60s);
   if (dialog_ && !WaitActive(60s)) dialog_ = 0;
+  shown_after_ = Clock::now() - launched_;
   // The first paint done before anything reads the screen, and a moment more for a
   // compositing manager to show it.
   if (dialog_ && WaitIdle(60s)) std::this_thread::sleep_for(300ms);

@@ -30,6 +30,9 @@ class Tinctra {
   ~Tinctra();
 
   bool started() const { return dialog_ != 0; }
+  // From the launch until the dialog was shown (and framed and active, under a window
+  // manager).
+  Clock::duration shown_after() const { return shown_after_; }
   Window dialog() const { return dialog_; }
   Process& process() { return process_; }
   // Waits until the dialog is shown and, under a window manager, framed and active
@@ -65,8 +68,10 @@ class Tinctra {
  private:
   Screen& screen_;
   std::vector<Window> others_;  // the dialogs of copies that ran before this one
+  Clock::time_point launched_ = Clock::now();
   Process process_;
   Window dialog_ = 0;
+  Clock::duration shown_after_{};
 };
 
 // Sends _NET_WM_PING to top level `w` as a window manager does, on a connection of its

@@ -246,22 +246,34 @@ TEST_F(FwDialog, SecondModalDialogIsOwnedCentredAndDisablesItsOwner) {
       RECT ownerRect;
       ::GetWindowRect(main.m_hWnd, &ownerRect);
       centredOverOwner = fwtest::Centred(second, ownerRect);
-      // A click on the disabled owner's button does nothing.
-      // Its left end: the second dialog covers the rest of it.
+      return true;
+    });
+    // A click on the disabled owner's button does nothing. The click goes to a part of
+    // the button the second dialog leaves uncovered; where the manager's frame covers
+    // all of it, the second dialog is first moved aside (it stays modal).
+    bool moved = false;
+    second.Then([&] {
       RECT press;
       ::GetWindowRect(Item(main, IDC_FW_PRESS), &press);
       RECT r;
       ::GetWindowRect(second.m_hWnd, &r);
-      POINT p{(press.left + std::min(press.right, r.left)) / 2, (press.top + press.bottom) / 2};
-      geometry = "press " + std::to_string(p.x) + "," + std::to_string(p.y) + " second " +
+      geometry = "press " + std::to_string(press.left) + "," + std::to_string(press.top) + "-" +
+                 std::to_string(press.right) + "," + std::to_string(press.bottom) + " second " +
                  std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
                  std::to_string(r.right) + "," + std::to_string(r.bottom);
-      if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) {
+      POINT p{};
+      if (fwtest::UncoveredPoint(press, r, &p)) {
         main.m_recordPre = false;
         fwtest::Click(p.x, p.y);
         mainClicksIgnored = true;
+        return true;
       }
-      return true;
+      if (!moved) {
+        ::SetWindowPos(second.m_hWnd, nullptr, press.right + 8, r.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        moved = true;
+      }
+      return false;
     });
     second.Then([&] {
       fwtest::TapKey("Return");

@@ -1,6 +1,7 @@
 // The scripted test dialog (see script_dialog.h).
 #include "script_dialog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -60,6 +61,24 @@ void CScriptDialog::OnTimer(UINT nIDEvent) {
 }
 
 POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+bool UncoveredPoint(const RECT& target, const RECT& cover, POINT* point) {
+  const RECT strips[] = {
+      {target.left, target.top, std::min(target.right, cover.left), target.bottom},
+      {std::max(target.left, cover.right), target.top, target.right, target.bottom},
+      {target.left, target.top, target.right, std::min(target.bottom, cover.top)},
+      {target.left, std::max(target.top, cover.bottom), target.right, target.bottom},
+  };
+  long best = 0;
+  for (const RECT& s : strips) {
+    const long area = static_cast<long>(s.right - s.left) * (s.bottom - s.top);
+    // A strip narrower than 3 px leaves no room for a click that surely lands on it.
+    if (s.right - s.left < 3 || s.bottom - s.top < 3 || area <= best) continue;
+    best = area;
+    *point = CentreOf(s);
+  }
+  return best > 0;
+}
 
 POINT CentreOf(HWND hwnd) {
   RECT r{};

@@ -52,6 +52,9 @@ class CScriptDialog : public CDialog {
 // The centre of a window in screen coordinates.
 POINT CentreOf(HWND hwnd);
 POINT CentreOf(const RECT& r);
+// A point inside `target` and outside `cover`, in the middle of the widest strip that
+// `cover` leaves free (false when it covers all of `target`).
+bool UncoveredPoint(const RECT& target, const RECT& cover, POINT* point);
 // Whether `window` is centred on `over` to within a pixel, and the same for the shown
 // window, to within half of what the frame measured before mapping differed from the
 // frame the window manager then drew.

@@ -1,10 +1,12 @@
 // Sources added to the message pump's poll(): a pipe's readable end wakes a blocked
-// GetMessage, a deadline wakes it on time, hang-up reaches the owner, and callbacks
-// that remove sources (their own or another's) are safe.
+// GetMessage, a deadline wakes it on time, hang-up reaches the owner, a writer is woken
+// when there is room, and callbacks that remove sources (their own or another's) are
+// safe.
 #include "platform/user/pump.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -136,6 +138,42 @@ TEST(CorePump, ASourceRemovedByAnEarlierCallbackIsNotCalled) {
   EXPECT_EQ(next_message(100).message, static_cast<UINT>(WM_TIMER));
   EXPECT_EQ(b_calls, 0);
   user::pump_remove_source(id_a);
+}
+
+// A source that writes asks for POLLOUT only while it has something to write, and
+// hears what poll() reported: a full pipe's write end wakes GetMessage once the reader
+// makes room, and with nothing asked for the fd is left out of the sleep.
+TEST(CorePump, AWriterIsWokenWhenThePipeTakesMoreAndNotWhenItAsksForNothing) {
+  Pipe p;
+  ASSERT_EQ(fcntl(p.fds[1], F_SETFL, O_NONBLOCK), 0);
+  char block[4096] = {};
+  while (write(p.fds[1], block, sizeof block) > 0) {
+  }
+  bool want = true;
+  short seen = 0;
+  user::PumpSource s;
+  s.fd = p.fds[1];
+  s.events = [&]() -> short { return want ? POLLOUT : 0; };
+  s.on_events = [&](short revents) {
+    seen = revents;
+    want = false;
+    PostMessage(nullptr, WM_USER + 4, 0, 0);
+  };
+  unsigned id = user::pump_add_source(s);
+  // Full: only the guard timer ends the wait.
+  EXPECT_EQ(next_message(100).message, static_cast<UINT>(WM_TIMER));
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buf[65536];
+    while (read(p.r(), buf, sizeof buf) > 0) {
+    }
+  });
+  EXPECT_EQ(next_message().message, static_cast<UINT>(WM_USER + 4));
+  reader.join();
+  EXPECT_TRUE(seen & POLLOUT) << "revents " << seen;
+  // Writable still, but nothing asked for: no call.
+  EXPECT_EQ(next_message(100).message, static_cast<UINT>(WM_TIMER));
+  user::pump_remove_source(id);
 }
 
 TEST(CorePump, AnFdClosedWhileAddedDropsItsSourceWithoutACall) {
