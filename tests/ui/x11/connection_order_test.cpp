@@ -133,12 +133,12 @@ TEST(X11Connection, EventsInOrderAndErrorsInTheirTrapsPastXlibsOwnSync) {
   ASSERT_TRUE(x11::connect());
   Display* d = x11::display();
   const Window root = x11::root_window();
-  x11::WindowSpec spec;
-  spec.override_redirect = true;
-  spec.x = spec.y = 600;
-  spec.width = spec.height = 40;
+  x11::WindowSpec desc;
+  desc.override_redirect = true;
+  desc.x = desc.y = 600;
+  desc.width = desc.height = 40;
   Sink sink;
-  sink.window = x11::create_window(spec);
+  sink.window = x11::create_window(desc);
   ASSERT_NE(0u, sink.window);
   x11::flush();
   ASSERT_EQ(static_cast<ssize_t>(sizeof sink.window),
