@@ -4,12 +4,15 @@
 // change of the position edit's _NET_WM_NAME to the expected text; it is on screen at
 // the position edit's next damage (XDamage) after that.
 //
-//   moveprobe [--readings N] [--latency] [--at X,Y] [--windows N] [--pid NAME=PID]...
+//   moveprobe [--readings N] [--latency] [--at X,Y] [--windows N] [--gradient]
+//             [--pid NAME=PID]...
 //
 // --latency waits a random 0 to 100 ms after each reading before it moves, so that the
 // moves fall at every phase of the 100 ms timer, and reports the time from each move to
 // its reading on screen. --windows N maps N other top-level windows (managed, 40 x 30,
-// away from the dialog and the start point) first. --pid gives processes whose CPU time
+// away from the dialog and the start point) first. --gradient maps a managed window of
+// a gradient under the start point first, every column of it another colour, so that
+// every reading is a new colour. --pid gives processes whose CPU time
 // (all threads, /proc/PID/task/*/schedstat) is reported per reading, from the first
 // reading to the last. Prints one line of NAME=VALUE fields.
 #include <X11/Xlib.h>
@@ -160,11 +163,46 @@ std::vector<Window> other_windows(Display* d, int n) {
   return windows;
 }
 
+// A managed window around (x, y) whose every column is another colour (its background,
+// which the server paints itself), mapped and framed before it returns.
+Window gradient_window(Display* d, int x, int y) {
+  const int w = 240, h = 120;
+  const int screen = DefaultScreen(d);
+  Pixmap pixmap = XCreatePixmap(d, DefaultRootWindow(d), w, h, DefaultDepth(d, screen));
+  GC gc = XCreateGC(d, pixmap, 0, nullptr);
+  for (int c = 0; c < w; ++c) {
+    const unsigned long r = (c * 3) & 255, g = (c * 5 + 80) & 255, b = (255 - c) & 255;
+    XSetForeground(d, gc, r << 16 | g << 8 | b);  // TrueColor, 8 bits a component
+    XDrawLine(d, pixmap, gc, c, 0, c, h - 1);
+  }
+  XFreeGC(d, gc);
+  Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), x - w / 2, y - h / 2, w, h, 0, 0, 0);
+  XSetWindowBackgroundPixmap(d, win, pixmap);
+  XFreePixmap(d, pixmap);
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition;
+  hints.x = x - w / 2;
+  hints.y = y - h / 2;
+  XSetWMNormalHints(d, win, &hints);
+  XStoreName(d, win, "moveprobe gradient");
+  XSelectInput(d, win, StructureNotifyMask);
+  XMapWindow(d, win);
+  XEvent ev;
+  const double end = now_ms() + 10000;
+  while (now_ms() < end && !XCheckTypedWindowEvent(d, win, MapNotify, &ev)) {
+    XFlush(d);
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 50);
+  }
+  XSync(d, False);
+  return win;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int readings = 100, windows = 0;
-  bool latency = false;
+  bool latency = false, gradient = false;
   int at_x = 1250, at_y = 750;
   std::vector<std::pair<std::string, long>> pids;
   for (int i = 1; i < argc; ++i) {
@@ -176,6 +214,8 @@ int main(int argc, char** argv) {
     } else if (a == "--at" && i + 1 < argc &&
                std::sscanf(argv[i + 1], "%d,%d", &at_x, &at_y) == 2) {
       ++i;
+    } else if (a == "--gradient") {
+      gradient = true;
     } else if (a == "--windows" && i + 1 < argc) {
       windows = std::atoi(argv[++i]);
     } else if (a == "--pid" && i + 1 < argc && std::strchr(argv[i + 1], '=')) {
@@ -185,7 +225,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: moveprobe [--readings N] [--latency] [--at X,Y] [--windows N] "
-                   "[--pid NAME=PID]...\n");
+                   "[--gradient] [--pid NAME=PID]...\n");
       return 2;
     }
   }
@@ -193,6 +233,7 @@ int main(int argc, char** argv) {
   if (!d) return 1;
   wintext::IgnoreXErrors();
   std::vector<Window> others = other_windows(d, windows);
+  if (gradient) others.push_back(gradient_window(d, at_x, at_y));
   Window dialog = wintext::ProbeDialog(d);
   Probe p;
   p.d = d;

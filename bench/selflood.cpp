@@ -1,10 +1,12 @@
 // How a flood from another client affects a running probe: takes CLIPBOARD in Tinctra
 // (a reading copied from its position edit), starts a probe by XTest and keeps the
 // pointer moving so that every tick shows a new position, then sends N requests for
-// the selection at once ("selection"), or changes the root's _NET_WORKAREA N times
-// ("workarea", the value left as it was). Readings are seen as changes of the
-// position edit's _NET_WM_NAME, timed by the server.
-//   selflood selection|workarea [N]
+// the selection at once ("selection"), changes the root's _NET_WORKAREA N times
+// ("workarea", the value left as it was), or rewrites the whole keyboard mapping N
+// times over three seconds, one unused key's symbol changing each time ("keymap": every
+// client gets a MappingNotify for each). Readings are seen as changes of the position
+// edit's _NET_WM_NAME, timed by the server.
+//   selflood selection|workarea|keymap [N]
 // prints: requests=.. answered=.. answer_ms=.. baseline_max_gap_ms=.. flood_max_gap_ms=..
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
@@ -95,7 +97,8 @@ Time ServerTime(Display* d, Window w) {
 
 int main(int argc, char** argv) {
   const bool workarea = argc > 1 && std::string(argv[1]) == "workarea";
-  const long requests = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
+  const bool keymap = argc > 1 && std::string(argv[1]) == "keymap";
+  long requests = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 100000;
   g_input = XOpenDisplay(nullptr);
   Display* flood = XOpenDisplay(nullptr);
   if (!g_input || !flood) return 2;
@@ -164,7 +167,38 @@ int main(int argc, char** argv) {
   const size_t flood_from = g_readings.size();
   const Time flood_start = ServerTime(flood, requestor);
   long answered = 0;
-  if (workarea) {
+  if (keymap) {
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(flood, &min, &max);
+    KeySym* map = XGetKeyboardMapping(flood, static_cast<KeyCode>(min), max - min + 1, &per);
+    int spare = 0;
+    for (int k = max; k >= min && !spare; --k) {
+      bool empty = true;
+      for (int i = 0; i < per; ++i) empty = empty && map[(k - min) * per + i] == NoSymbol;
+      if (empty) spare = k;
+    }
+    if (!spare) {
+      std::fprintf(stderr, "selflood: no unused keycode\n");
+      return 2;
+    }
+    const KeySym syms[] = {XStringToKeysym("F20"), XStringToKeysym("F21")};
+    const long per_step = std::max(1L, requests / 600);  // 600 steps of about 5 ms
+    const auto until = Clock::now() + 3s;
+    for (long i = 0; i < requests && Clock::now() < until;) {
+      for (long j = 0; j < per_step && i < requests; ++j, ++i) {
+        map[(spare - min) * per] = syms[i % 2];
+        XChangeKeyboardMapping(flood, min, per, map, max - min + 1);
+      }
+      XSync(flood, False);
+      answered = i;
+      Step();
+      std::this_thread::sleep_for(5ms);
+    }
+    map[(spare - min) * per] = NoSymbol;
+    XChangeKeyboardMapping(flood, min, per, map, max - min + 1);
+    XFree(map);
+    requests = answered;  // the changes made in the time: nothing to answer
+  } else if (workarea) {
     Atom area = XInternAtom(flood, "_NET_WORKAREA", False), type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
@@ -206,7 +240,7 @@ int main(int argc, char** argv) {
   const Figures during = Measure(flood_from, flood_start, flood_end);
   XTestFakeButtonEvent(g_input, 1, False, CurrentTime);
   XSync(g_input, False);
-  const std::string answer = workarea ? "n/a" : std::to_string(answer_ms);
+  const std::string answer = workarea || keymap ? "n/a" : std::to_string(answer_ms);
   std::printf(
       "requests=%ld answered=%ld answer_ms=%s baseline_max_gap_ms=%ld "
       "baseline_readings_per_s=%.1f flood_max_gap_ms=%ld flood_readings_per_s=%.1f\n",

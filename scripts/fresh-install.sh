@@ -15,7 +15,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_BUILD:-$top/build}
 [ "$(id -u)" -eq 0 ] || { echo "fresh-install: needs root (chroot, mount)" >&2; exit 2; }
-"$top/scripts/deps.sh" mmdebstrap
+"$top/scripts/deps.sh" --run mmdebstrap
 release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 root=$(mktemp -d /tmp/tinctra-fresh.XXXXXX)
 build_root=""
@@ -52,8 +52,11 @@ echo "== tinctra from the package, on a private X server"
 mkdir -p "$root/tmp/.X11-unix" "$build/screenshots"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 shot=$build/screenshots/fresh-install.png
+# The private server lets in only the clients that show its cookie: the chroot is given
+# a copy of it.
 "$top/tools/xsession" -- sh -c '
-  chroot "$1" env DISPLAY="$DISPLAY" /usr/bin/tinctra & pid=$!
+  cp "$XAUTHORITY" "$1/tmp/xauthority"
+  chroot "$1" env DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority /usr/bin/tinctra & pid=$!
   win=$(timeout 30 xdotool search --sync --name "^Tinctra\$" | head -1)
   [ -n "$win" ] || { echo "no Tinctra window"; kill $pid; exit 1; }
   sleep 1

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The Windows build's tests. Builds tinctra.exe (scripts/build-windows.sh), runs the
-# native build's resource checks on it (tests/unit/resources, in build-windows/host),
-# then end-to-end cases of tinctra.exe under Wine on a private Xvfb with openbox
-# (tools/xsession), in a fresh 32-bit Wine prefix made once for the run. Under Wine the
-# controls are no X windows: tinctra_wintest.exe, built by the same toolchain, reads
-# texts, focus and state through the system; the input (pointer drags, clicks, keys)
-# comes from the X side through XTest (xdotool). Installs what is missing on Debian (as
-# root, or through sudo), the i386 architecture for wine32 included. Non-zero exit when
-# any case fails.
+# The Windows build's tests. Builds tinctra.exe and the download
+# (scripts/build-windows.sh), builds the download again from a copy of the sources
+# elsewhere and compares the two, runs the native build's resource checks on tinctra.exe
+# (tests/unit/resources, in build-windows/host), then end-to-end cases of tinctra.exe under Wine on a private Xvfb
+# with openbox (tools/xsession), in a fresh 32-bit Wine prefix made once for the run.
+# Under Wine the controls are no X windows: tinctra_wintest.exe, built by the same
+# toolchain, reads texts, focus, state and the screen's pixels through the system; the
+# input (pointer drags, clicks, keys) comes from the X side through XTest (xdotool).
+# Installs what is missing on Debian (scripts/deps.sh, as root or through sudo), the
+# i386 architecture for wine32 included. Non-zero exit when any case fails.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TINCTRA_WINDOWS_BUILD:-$top/build-windows}
@@ -19,27 +20,60 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 if [ "${1:-}" != "--cases" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-  packages="wine wine32:i386 xvfb openbox x11-apps x11-xserver-utils x11-utils xdotool
-    fonts-ipafont-gothic libgtest-dev binutils-mingw-w64-i686"
-  missing=""
-  for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-  done
-  if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    if ! dpkg --print-foreign-architectures | grep -qx i386; then
-      $sudo dpkg --add-architecture i386
-    fi
-    $sudo "${apt[@]}" update -q
-    $sudo "${apt[@]}" install -y -q --no-install-recommends $missing
-  fi
-
+  # What the build does not install already (scripts/build-windows.sh): Wine, the private
+  # X server with its cookie tool, the window manager and the tools of the cases, the
+  # faces the test prefix draws with, and GoogleTest for the resource checks.
+  "$top/scripts/deps.sh" --only wine wine32:i386 xvfb xauth openbox x11-apps x11-utils \
+    x11-xserver-utils xdotool fonts-ipafont-gothic fonts-linuxlibertine libgtest-dev \
+    binutils-mingw-w64-i686 unzip
   echo "test-windows: installs took ${SECONDS} s"
   "$top/scripts/build-windows.sh"
   echo "test-windows: installs and build took ${SECONDS} s"
+
+  # The download again, from a copy of the sources in another folder, built in another
+  # folder under another umask and time zone: the same bytes. Dated as the first one
+  # (a copy is no git checkout): build-windows.sh dates the zip's members.
+  echo "== the same download from another build"
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  zip=tinctra-$version-win32.zip
+  epoch=$(stat -c %Y "$build/zip/tinctra.exe")
+  again=$build/again
+  rm -rf "$again"
+  mkdir -p "$again/sources"
+  if [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" = "$top" ]; then
+    (cd "$top" && git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+      xargs -0 cp -a --parents -t "$again/sources")
+  else
+    tar -C "$top" --exclude='./build*' -cf - . | tar -C "$again/sources" -xf -
+  fi
+  (umask 077 && SOURCE_DATE_EPOCH=$epoch TZ=Pacific/Kiritimati \
+    TINCTRA_WINDOWS_BUILD="$again/build" "$again/sources/scripts/build-windows.sh" tinctra) \
+    >"$again/build.log" 2>&1 || { cat "$again/build.log" >&2; exit 1; }
+  if ! cmp "$build/$zip" "$again/build/$zip"; then
+    echo "test-windows: two builds of the same sources gave different downloads" >&2
+    exit 1
+  fi
+  # Nothing of either build's folders in the download's executable, and no time stamp.
+  unzip -p "$build/$zip" tinctra.exe >"$again/tinctra.exe"
+  for path in "$top" "$build" "$again"; do
+    if grep -q -F "$path" "$again/tinctra.exe"; then
+      echo "test-windows: the download's tinctra.exe holds the path $path" >&2
+      exit 1
+    fi
+  done
+  pe=$(od -An -tu4 -j60 -N4 "$again/tinctra.exe")
+  if [ "$(od -An -tu4 -j$((pe + 8)) -N4 "$again/tinctra.exe" | tr -d ' ')" != 0 ]; then
+    echo "test-windows: the download's tinctra.exe has a time stamp" >&2
+    exit 1
+  fi
+  members=$(unzip -Z1 "$build/$zip" | tr '\n' ' ')
+  if [ "$members" != "tinctra.exe README.txt LICENSE.txt " ]; then
+    echo "test-windows: the download holds $members" >&2
+    exit 1
+  fi
+  rm -rf "$again"
+  echo "   the same $(stat -c %s "$build/$zip") bytes ($zip)"
 
   echo "== resources of tinctra.exe"
   cmake -S "$top/cmake/host" -B "$build/host" -DTINCTRA_HOST_TESTS=ON \
@@ -49,14 +83,22 @@ if [ "${1:-}" != "--cases" ]; then
 
   echo "== Wine prefix"
   # Fresh for every run, made once and shared by the cases. The dialogs' face has no
-  # font of that name on Linux: the prefix maps it to the IPA font, as a Japanese
-  # Windows would have it. Wine themes every common control, asked for or not, and a
-  # themed bar ignores its colour: the prefix takes the classic look, which Windows
-  # gives a program that asks for no visual styles. The program itself reads no setting.
+  # font of that name on Linux: the prefix shows it as the Linux build does
+  # (platform/model/font_names.cpp), as Linux Biolinum, whose digits are narrow enough
+  # for the readings, linked to IPA P Gothic and IPA Gothic for the Japanese characters
+  # (Wine's font replacement, and the system's font linking, which Wine looks up by the
+  # name of the face that replaces; without them Wine draws the dialogs' face as DejaVu
+  # Sans and the Japanese characters as boxes). Wine themes every common
+  # control, asked for or not, and a themed bar ignores its colour: the prefix takes the
+  # classic look, which Windows gives a program that asks for no visual styles. The
+  # program itself reads no setting.
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'IPAPGothic' /f \
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d 'Linux Biolinum O' \
+    /f >/dev/null
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v 'Linux Biolinum O' /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic\0ipag.ttf,IPAGothic' /f \
     >/dev/null
   wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive \
     /d 0 /f >/dev/null
@@ -180,6 +222,69 @@ case_probe_and_radix() {
   ended "the OK button"
 }
 
+case_texts_drawn() {
+  # The texts on the screen, as the dialog manager lays them out in the prefix's faces:
+  # the Japanese caption in glyphs, not in boxes for missing characters, and every text
+  # whole, as wide as the same text in a control with room to spare.
+  start || return
+  expect "the caption 絶対座標 on the screen" "$(wt glyphs -1)" "not repeated"
+  local id out
+  for id in 1 1007 -1 1012 1013 1014; do
+    wt wait-whole $id || fail "the text of control $id"
+  done
+  xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
+  wt wait-text 1000 " 10 : 128 : 255" || fail "colour while probing"
+  xdotool mouseup 1
+  wt wait-whole 1000 || fail "the reading in decimal"
+  wt wait-whole 1002 || fail "the position"
+  xdotool mousemove $(centre 1007) click 1
+  wt wait-text 1000 "0a80ff" || fail "the reading in hexadecimal"
+  wt wait-whole 1000 || fail "the reading in hexadecimal"
+  wt wait-whole 1007 || fail "the radix button's text"
+  xdotool click 1
+  wt wait-text 1007 "RGB(10)" || fail "radix back to 10"
+  # The widest reading may run into the edit's right margin, which Wine takes from the
+  # font: 3 px for a face without Japanese characters of its own, where the Linux
+  # build's edit keeps 1 px. Whole on a fresh Debian, it loses 2 px where the font
+  # rendering draws it wider: that much is allowed, no more.
+  xsetroot -solid '#ffffff'
+  xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
+  wt wait-text 1000 "255 : 255 : 255" || fail "colour of white"
+  xdotool mouseup 1
+  out=$(wt wait-whole 1000 20000 2) || fail "the widest reading"
+  [ -z "$out" ] || echo "   the widest reading: $out"
+  xsetroot -solid '#0a80ff'
+  xdotool key Escape
+  ended "Escape"
+}
+
+case_swatch_under_wine() {
+  # Wine does not repaint an edit whose text is set to "" while it is empty, and the
+  # swatch repaints on that: it keeps its colour through a probe, where Windows shows
+  # every reading. Painted again for any other reason (uncovered, say) it shows the
+  # last reading's colour, which the dialog's colour request gives it.
+  start || return
+  xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
+  wt wait-text 1000 " 10 : 128 : 255" || fail "colour while probing"
+  expect "the swatch while probing" "$(wt pixel 1004 50 50)" "ffffff"
+  wt repaint 1004
+  wt wait-pixel 1004 50 50 0a80ff || fail "the swatch painted again while probing"
+  xdotool mouseup 1
+  xsetroot -solid '#204060'
+  # Longer than the double-click time (500 ms) after the first press, which was on the
+  # same place: this press is no double-click, which starts no probe.
+  sleep 0.6
+  xdotool mousemove $(centre 1006) mousedown 1 mousemove 300 700
+  wt wait-text 1000 " 32 :  64 :  96" || fail "colour of the second probe"
+  xdotool mouseup 1
+  expect "the swatch after the second probe" "$(wt pixel 1004 50 50)" "0a80ff"
+  wt repaint 1004
+  wt wait-pixel 1004 50 50 204060 || fail "the swatch painted again after the second probe"
+  xsetroot -solid '#0a80ff'
+  xdotool key Escape
+  ended "Escape"
+}
+
 case_about() {
   start || return
   # The system menu as Alt+Space opens it (openbox keeps that key), then its last
@@ -195,6 +300,7 @@ case_about() {
   expect "About box" "$got" "$want"
   expect "the probe dialog while the About box is up" "$(wt texts | grep '^enabled')" "enabled	0"
   wt wait-active about || fail "About box not active"
+  wt wait-whole about || fail "the About box's texts on the screen"
   xdotool key Escape
   wt wait-about-gone 10000 || fail "Escape did not close the About box"
   wt wait-active || fail "the probe dialog is not active again"
@@ -270,7 +376,8 @@ case_reads_no_setting() {
   true
 }
 
-for c in first_display probe_and_radix about ending framework_paths static_order reads_no_setting; do
+for c in first_display probe_and_radix texts_drawn swatch_under_wine about ending framework_paths \
+  static_order reads_no_setting; do
   current=$c
   echo "== $c"
   before=$failures

@@ -38,6 +38,10 @@ bool selection_available(Selection which);
 // saying so is on stderr): the process then ends with a non-zero status.
 bool display_unavailable();
 
+// The period of the running timer (hwnd, id) as SetTimer was asked for it (periods under
+// 10 ms read 10), for tests; false when no such timer runs.
+bool timer_period(HWND hwnd, UINT_PTR id, UINT* period_ms);
+
 // X round trips made so far, for tests and benchmarks that count them.
 unsigned long long x_round_trips();
 

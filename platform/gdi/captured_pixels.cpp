@@ -1,7 +1,9 @@
 // The compositor's pixels for the desktop under Xwayland; see captured_pixels.h. The
 // Wayland connection is opened on the first read of the desktop and served by the
 // message pump's one poll() from then on; when it is lost the pump forgets it and the
-// reads answer CLR_INVALID, while the X side goes on as before.
+// reads answer CLR_INVALID, while the X side goes on as before. A read waits for its
+// capture in the pump's await, which serves the X connection meanwhile (pings are
+// answered) but dispatches no message, within a bound that leaves room in a tick.
 #include "platform/gdi/captured_pixels.h"
 
 #include <cstdlib>
@@ -16,14 +18,20 @@ namespace {
 PumpHooks g_pump;
 unsigned g_source = 0;
 
-void forget_source() {
-  if (g_source && g_pump.remove) g_pump.remove(g_source);
-  g_source = 0;
+// The longest a read waits for the compositor: inside the tick's 100 ms, with room for
+// the rest of the tick. A capture that comes later is not used.
+constexpr int kReadBoundMs = 80;
+
+void forget_lost_connection() {
+  if (!wayland::connected() && g_source) {
+    if (g_pump.remove) g_pump.remove(g_source);
+    g_source = 0;
+  }
 }
 
 void serve() {
   wayland::dispatch();
-  if (!wayland::connected()) forget_source();
+  forget_lost_connection();
 }
 
 bool open_connection() {
@@ -49,8 +57,10 @@ bool on_xwayland() {
 
 COLORREF captured_pixel(long root_x, long root_y) {
   if (!on_xwayland() || !open_connection()) return CLR_INVALID;
-  COLORREF c = wayland::read_pixel(static_cast<int>(root_x), static_cast<int>(root_y));
-  if (!wayland::connected()) forget_source();
+  wayland::ask_pixel(static_cast<int>(root_x), static_cast<int>(root_y));
+  if (g_pump.await) g_pump.await(wayland::pixel_answered, kReadBoundMs);
+  COLORREF c = wayland::take_pixel();
+  forget_lost_connection();
   return c;
 }
 

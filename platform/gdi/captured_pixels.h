@@ -10,11 +10,14 @@
 namespace gdi {
 
 // The message pump, a layer above, serves the compositor's connection: it hands these
-// over as the program starts (platform/user/pump.cpp). `add` watches a socket and
-// returns an id for `remove`. Without them the connection is read only by the reads.
+// over as the program starts (platform/user/pump.cpp). `add` watches a socket whose
+// callback only reads the compositor's events, in awaits too, and returns an id for
+// `remove`; `await` waits for an answer as the pump's await_answer does. Without them
+// (no pump) a read finds no answer.
 struct PumpHooks {
   unsigned (*add)(int fd, void (*on_readable)()) = nullptr;
   void (*remove)(unsigned id) = nullptr;
+  bool (*await)(bool (*answered)(), int timeout_ms) = nullptr;
 };
 void set_pump_hooks(PumpHooks hooks);
 

@@ -15,6 +15,12 @@ unsigned long scale_to_channel(unsigned value8, unsigned long mask) {
   return (v << shift_of(mask)) & mask;
 }
 
+unsigned long channel_level(unsigned long pixel, unsigned long mask) {
+  return (pixel & mask) >> shift_of(mask);
+}
+
+unsigned long channel_levels(unsigned long mask) { return mask ? max_of(mask) + 1 : 0; }
+
 unsigned scale_from_channel(unsigned long pixel, unsigned long mask) {
   unsigned long max = max_of(mask);
   if (!max) return 0;
@@ -28,9 +34,20 @@ unsigned long pixel_from_color(COLORREF color, const PixelFormat& f) {
          scale_to_channel(GetBValue(color), f.blue_mask);
 }
 
+namespace {
+unsigned component(unsigned long pixel, unsigned long mask,
+                   const std::vector<unsigned char>* table) {
+  const unsigned long level = channel_level(pixel, mask);
+  if (table && mask && table->size() == channel_levels(mask)) return (*table)[level];
+  return scale_from_channel(pixel, mask);
+}
+}  // namespace
+
 COLORREF color_from_pixel(unsigned long pixel, const PixelFormat& f) {
-  return RGB(scale_from_channel(pixel, f.red_mask), scale_from_channel(pixel, f.green_mask),
-             scale_from_channel(pixel, f.blue_mask));
+  const ChannelLevels* l = f.levels;
+  return RGB(component(pixel, f.red_mask, l ? &l->red : nullptr),
+             component(pixel, f.green_mask, l ? &l->green : nullptr),
+             component(pixel, f.blue_mask, l ? &l->blue : nullptr));
 }
 
 }  // namespace gdi

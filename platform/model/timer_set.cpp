@@ -25,6 +25,16 @@ bool TimerSet::kill(HWND hwnd, UINT_PTR id) {
   return true;
 }
 
+bool TimerSet::period(HWND hwnd, UINT_PTR id, UINT* period_ms) const {
+  for (const Timer& t : timers_) {
+    if (t.hwnd == hwnd && t.id == id) {
+      *period_ms = static_cast<UINT>(t.period);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TimerSet::kill_all(HWND hwnd) {
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                [&](const Timer& t) { return t.hwnd == hwnd; }),

@@ -18,6 +18,8 @@ class TimerSet {
   // Periods under 10 ms become 10 ms, as on Windows.
   void set(HWND hwnd, UINT_PTR id, UINT period_ms, uint64_t now_ms);
   bool kill(HWND hwnd, UINT_PTR id);  // false when no such timer runs
+  // The period of (hwnd, id) as set (after the minimum); false when no such timer runs.
+  bool period(HWND hwnd, UINT_PTR id, UINT* period_ms) const;
   void kill_all(HWND hwnd);
 
   // The due timer to report, earliest deadline first, limited to `only` (NULL: any

@@ -2,7 +2,7 @@
 // pointer (hit-tested in-process down to the deepest child, HTTRANSPARENT and disabled
 // children passing the point on) or for the window holding the capture; key events
 // become WM_KEYDOWN/UP (WM_SYSKEYDOWN/UP with Alt) for the focus, and TranslateMessage
-// adds the characters the input method made of them. While a button is down the capture
+// adds the characters the keys typed. While a button is down the capture
 // is a pointer grab, so the release reaches the captor wherever the pointer is, over
 // other programs too; with every button up, only our own windows' input goes to the
 // captor and other programs keep theirs, as on Windows.
@@ -91,7 +91,63 @@ void follow_reported_position(Window* ev, const PointerInput& in) {
   on_configure(top->xid);
 }
 
+// Motion under our pointer grab comes as hints: after one motion event the server
+// reports none until the pointer is asked for. A program that follows the pointer by
+// asking (a probe's tick reads GetCursorPos ten times a second) re-arms the hint with
+// its own questions, so a drag costs one motion event between two of them, whatever
+// the mouse's rate. Where the program has not asked lately, the hint is re-armed when
+// it comes, and a move made to where the pointer is by then: WM_MOUSEMOVE then follows
+// the pointer as it does without hints.
+constexpr uint64_t kAskedLatelyMs = 150;  // a tick's period and then some
+uint64_t g_asked_ms = 0;                  // the program's last GetCursorPos
+bool g_asked = false;
+bool g_hint_spent = false;  // a hint came and nothing asked since
+PointerInput g_hint{};
+
+bool asked_lately(uint64_t now) { return g_asked && now - g_asked_ms < kAskedLatelyMs; }
+
+// Asks where the pointer is, which re-arms the hint, and reports a move there if it
+// moved since the hint: a pointer that stops before the question is then reported
+// where it stopped, as no motion event would follow.
+void rearm_motion() {
+  g_hint_spent = false;
+  int rx, ry;
+  unsigned long child;
+  unsigned keys;
+  if (!x11::query_pointer(&rx, &ry, &child, &keys)) return;
+  if ((rx == g_hint.root_x && ry == g_hint.root_y) || !g_grabbed) return;
+  PointerInput in = g_hint;
+  in.x += rx - g_hint.root_x;
+  in.y += ry - g_hint.root_y;
+  in.root_x = rx;
+  in.root_y = ry;
+  in.hint = false;
+  on_pointer(in);
+}
+
+// A hint left to the program's questions (see rearm_motion_due).
+void on_hint(const PointerInput& in) {
+  g_hint = in;
+  g_hint_spent = true;
+  if (!asked_lately(now_ms())) rearm_motion();
+}
+
 }  // namespace
+
+int64_t motion_rearm_in(uint64_t now) {
+  if (!g_hint_spent) return -1;
+  return asked_lately(now) ? static_cast<int64_t>(g_asked_ms + kAskedLatelyMs - now) : 0;
+}
+
+void rearm_motion_if_due(uint64_t now) {
+  if (motion_rearm_in(now) == 0) rearm_motion();
+}
+
+void note_pointer_asked() {
+  g_asked = true;
+  g_asked_ms = now_ms();
+  g_hint_spent = false;
+}
 
 void input_forget_window(HWND h) {
   if (g_last_click.hwnd == h) g_last_click = Click{};
@@ -136,6 +192,7 @@ void on_pointer(const PointerInput& in) {
     x11::ungrab_pointer();
     x11::flush();
     g_grabbed = false;
+    g_hint_spent = false;
   }
 
   if (in.button == 4 || in.button == 5) {  // the wheel: to the focus, on press only
@@ -200,6 +257,7 @@ void on_pointer(const PointerInput& in) {
   if (in.kind == PointerInput::kMotion) {
     m.message = WM_MOUSEMOVE;
     queue().post_mouse_move(m, captured_over);
+    if (in.hint && g_grabbed) on_hint(in);
     return;
   }
   bool dbl = false;
@@ -416,6 +474,7 @@ BOOL ReleaseCapture() {
     x11::ungrab_pointer();
     x11::flush();
     user::g_grabbed = false;
+    user::g_hint_spent = false;
   }
   SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   user::access_notify(user::AccessChange::kCaptureEnded, old);

@@ -31,5 +31,13 @@ void input_forget_window(HWND h);
 // another program, our grab taken from us, no event would tell us until the pointer
 // comes back) ends a captured drag as that release would have.
 void note_server_buttons(unsigned mouse_keys, int root_x, int root_y);
+// The program asked where the pointer is (GetCursorPos): under a pointer grab, that
+// question is what lets the server report the next motion (input.cpp, motion hints).
+void note_pointer_asked();
+// A motion hint left to the program's questions is re-armed once the program has
+// stopped asking: the pump re-arms it when due each time it looks for a message, and
+// sleeps no longer than until then (milliseconds, 0 when due, -1 when no hint waits).
+int64_t motion_rearm_in(uint64_t now);
+void rearm_motion_if_due(uint64_t now);
 
 }  // namespace user

@@ -1,6 +1,7 @@
 // Small services of the window core: the process's object counts and our extensions.
 #include "platform/api/extensions.h"
 #include "platform/gdi/dc_internal.h"
+#include "platform/user/pump.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 
@@ -46,6 +47,10 @@ bool get_selection_text(Selection which, std::string* utf8, int timeout_ms) {
 bool selection_available(Selection which) { return x11::connect() && x11::selection_owned(which); }
 
 bool display_unavailable() { return x11::connect_failed(); }
+
+bool timer_period(HWND hwnd, UINT_PTR id, UINT* period_ms) {
+  return period_ms && user::timers().period(hwnd, id, period_ms);
+}
 
 unsigned long long x_round_trips() { return x11::round_trips(); }
 

@@ -104,6 +104,7 @@ BOOL GetCursorPos(LPPOINT point) {
   POINT off = user::root_offset();
   *point = POINT{rx - off.x, ry - off.y};
   user::note_pointer(*point);
+  user::note_pointer_asked();
   user::note_server_buttons(keys, rx, ry);
   return TRUE;
 }

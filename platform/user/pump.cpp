@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -52,6 +53,7 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
   drain_x();
   const uint64_t now = now_ms();
   caret_blink(now);
+  rearm_motion_if_due(now);
   reroute_queued_mouse();
   if (!queue().next(msg, filter, remove, now, timers(), paint_message)) {
     if (waits) return false;
@@ -81,9 +83,11 @@ bool take(MSG* msg, const MessageFilter& filter, bool remove, bool waits) {
 std::map<unsigned, PumpSource> g_sources;
 unsigned g_next_source = 1;
 
-// Sleeps with the added sources in the same poll() as the X connection, then calls
-// back each source that became readable or whose deadline came, in the order added.
-void wait_with_sources(int fd, int64_t timeout) {
+// Sleeps with the added sources in the same poll() as the X connection (in an await,
+// only those that serve awaits), reads the connection when it became readable, then
+// calls back each source that became readable or whose deadline came, in the order
+// added.
+void wait_with_sources(int fd, int64_t timeout, bool awaiting) {
   uint64_t now = now_ms();
   std::vector<pollfd> fds;
   std::vector<unsigned> polled;  // the source of fds[i + first]
@@ -91,6 +95,7 @@ void wait_with_sources(int fd, int64_t timeout) {
   if (fd >= 0) fds.push_back(pollfd{fd, POLLIN, 0});
   size_t first = fds.size();
   for (auto& [id, s] : g_sources) {
+    if (awaiting && !s.in_awaits) continue;
     const short events = s.events ? s.events() : short{POLLIN};
     if (s.fd >= 0 && events) {
       fds.push_back(pollfd{s.fd, events, 0});
@@ -141,10 +146,10 @@ void wait_for_input() {
   if (x11::events_pending()) return;
   uint64_t now = now_ms();
   int64_t timeout = timers().timeout_ms(now);
-  int64_t blink = caret_blink(now);
-  if (blink >= 0 && (timeout < 0 || blink < timeout)) timeout = blink;
+  for (int64_t due : {caret_blink(now), motion_rearm_in(now)})
+    if (due >= 0 && (timeout < 0 || due < timeout)) timeout = due;
   int fd = x11::connect() ? x11::connection_fd() : -1;
-  if (!g_sources.empty()) return wait_with_sources(fd, timeout);
+  if (!g_sources.empty()) return wait_with_sources(fd, timeout, false);
   if (fd < 0 && timeout < 0) {
     // No display and no timer: nothing can ever arrive. Do not spin.
     poll(nullptr, 0, 1000);
@@ -177,6 +182,25 @@ unsigned pump_add_source(PumpSource source) {
 
 void pump_remove_source(unsigned id) { g_sources.erase(id); }
 
+bool await_answer(const std::function<bool()>& answered, int timeout_ms) {
+  static bool awaiting = false;
+  if (awaiting) return answered();
+  awaiting = true;
+  const uint64_t deadline = now_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
+  bool got = false;
+  for (;;) {
+    if ((got = answered())) break;
+    x11::answer_while_awaiting(event_sink());
+    const uint64_t now = now_ms();
+    if (now >= deadline) break;
+    x11::flush();
+    wait_with_sources(x11::connect() ? x11::connection_fd() : -1,
+                      static_cast<int64_t>(deadline - now), true);
+  }
+  awaiting = false;
+  return got;
+}
+
 namespace {
 // The compositor's connection for the desktop's pixels (platform/gdi, below the pump)
 // is one of the sources: gdi is handed the means as the program starts.
@@ -186,9 +210,13 @@ namespace {
     PumpSource source;
     source.fd = fd;
     source.on_readable = on_readable;
+    source.in_awaits = true;
     return pump_add_source(std::move(source));
   };
   hooks.remove = pump_remove_source;
+  hooks.await = [](bool (*answered)(), int timeout_ms) {
+    return await_answer(answered, timeout_ms);
+  };
   gdi::set_pump_hooks(hooks);
   return true;
 }();

@@ -6,6 +6,10 @@
 // component back on this thread when it is readable, or when a deadline the component
 // asks for has come. With no source added the pump makes exactly the system calls it
 // makes without this seam: none while idle.
+//
+// A handler that needs another connection's answer before it returns (a tick's read of
+// a pixel the compositor captures) waits for it with await_answer: the pump serves its
+// connections meanwhile, within a deadline, but hands out no message.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +44,9 @@ struct PumpSource {
   // negative for none. Either may be empty.
   std::function<int64_t()> deadline_in;
   std::function<void()> on_deadline;
+  // Also served while a handler awaits an answer (await_answer). Only for a source
+  // whose callbacks make no message, call no window procedure and do not await.
+  bool in_awaits = false;
 };
 
 // Adds a source and returns its id (never 0). The callbacks run inside GetMessage,
@@ -48,5 +55,15 @@ struct PumpSource {
 unsigned pump_add_source(PumpSource source);
 // Removes a source; ids not added (or already removed) are ignored.
 void pump_remove_source(unsigned id);
+
+// Waits until `answered` says yes or `timeout_ms` has passed, and says which. Meanwhile
+// the pump sleeps in its one poll() on the X connection and the sources added
+// `in_awaits`, calls those back as GetMessage does, and answers what the X server
+// brings that needs no message (the window manager's pings; exposures are noted for
+// the next paint); everything else stays queued, in order, and no message is made or
+// dispatched, so no window procedure runs before the waiting handler returns.
+// `answered` is asked before each sleep. A wait inside a wait (from an `answered` or a
+// callback) does not sleep: it answers at once.
+bool await_answer(const std::function<bool()>& answered, int timeout_ms);
 
 }  // namespace user

@@ -1,6 +1,7 @@
 // The Wayland connection behind screen_capture.h: the display, the registry's globals
 // (wl_shm, every wl_output with its zxdg_output_v1, a capture protocol), the outputs'
-// logical layout, and the bounded wait that a pixel read makes for its capture. All
+// logical layout, the pixel read and its capture, and the bounded wait of a read made
+// whole. All
 // of it is untrusted input from another process: sizes are checked where they enter
 // (frame_decode.cpp), waits end at a deadline, and an error of any kind ends the
 // connection rather than the program.
@@ -36,6 +37,15 @@ struct OutputEntry {
   bool placed = false;  // logical position and size known
 };
 
+// The read asked last (ask_pixel), until it is taken.
+struct Read {
+  bool active = false;
+  int x = 0, y = 0;
+  bool started = false;  // its capture is in flight
+  bool answered = false;
+  COLORREF colour = CLR_INVALID;
+};
+
 struct State {
   wl_display* display = nullptr;
   wl_registry* registry = nullptr;
@@ -50,6 +60,8 @@ struct State {
   bool ready = false;           // globals learnt and every output placed once
   Counters counters;
   int64_t started_us = 0;  // when the capture in flight was asked
+  Read read;
+  bool stale = false;  // the capture in flight is a read's that was given up
 };
 
 constexpr int64_t kGiveUpUs = 1000000;
@@ -173,6 +185,53 @@ void sync_done(void* data, wl_callback* cb, uint32_t) {
 
 void quiet_log(const char*, va_list) {}
 
+void answer(COLORREF colour) {
+  g->read.colour = colour;
+  g->read.answered = true;
+}
+
+// Takes the read asked as far as what has come in allows: the capture of a read given
+// up is ended unused when it is answered (or a second old), then the read's capture is
+// asked once the globals are known, and its answer taken when it comes. Called after
+// every batch of events handled, and when a read is asked.
+void advance() {
+  if (!g) return;
+  Capturer* c = g->capturer.get();
+  if (g->stale) {
+    if (!c || !c->in_flight()) {
+      g->stale = false;
+    } else if (c->answered() || now_us() - g->started_us >= kGiveUpUs) {
+      c->take();
+      g->stale = false;
+    }
+  }
+  Read& r = g->read;
+  if (!r.active || r.answered) return;
+  if (r.started) {
+    if (!c || !c->in_flight()) {  // the protocol's global went away
+      answer(CLR_INVALID);
+    } else if (c->answered()) {
+      g->counters.answered++;
+      answer(c->take());
+    }
+    return;
+  }
+  if (!g->ready) return;
+  if (!can_capture()) return answer(CLR_INVALID);
+  const OutputEntry* at = nullptr;
+  for (const auto& e : g->entries) {
+    const RECT& b = e->info.logical;
+    if (e->placed && r.x >= b.left && r.x < b.right && r.y >= b.top && r.y < b.bottom) at = e.get();
+  }
+  if (!at) return answer(CLR_INVALID);
+  if (g->stale) return;  // one capture in flight at most
+  if (!c->start(g->shm, at->output, r.x - at->info.logical.left, r.y - at->info.logical.top))
+    return answer(CLR_INVALID);
+  g->counters.asked++;
+  g->started_us = now_us();
+  r.started = true;
+}
+
 // Waits for `done` until the deadline, reading and handling events as they come; false
 // when the deadline passed or the connection was lost.
 template <typename Done>
@@ -183,6 +242,7 @@ bool wait_until(int64_t deadline_us, Done done) {
       disconnect();
       return false;
     }
+    advance();
     if (done()) return true;
     if (wl_display_prepare_read(d) != 0) continue;  // queued events first
     if (wl_display_flush(d) < 0 && errno != EAGAIN) {
@@ -273,6 +333,7 @@ void dispatch() {
     disconnect();
     return;
   }
+  advance();
   flush();
 }
 
@@ -285,39 +346,37 @@ const std::vector<Output>& outputs() {
   return g ? g->outputs : none;
 }
 
+void ask_pixel(int x, int y) {
+  if (!g) return;
+  if (g->read.active && g->read.started && !g->read.answered) g->stale = true;
+  g->read = Read{};
+  g->read.active = true;
+  g->read.x = x;
+  g->read.y = y;
+  advance();
+  flush();
+}
+
+bool pixel_answered() { return !g || !g->read.active || g->read.answered; }
+
+COLORREF take_pixel() {
+  if (!g || !g->read.active) return CLR_INVALID;
+  const Read r = g->read;
+  g->read = Read{};
+  if (r.answered) return r.colour;
+  if (r.started) {
+    g->counters.timed_out++;
+    g->stale = true;  // its answer, when it comes, is for nobody
+  }
+  return CLR_INVALID;
+}
+
 COLORREF read_pixel(int x, int y, int timeout_ms) {
   if (!g) return CLR_INVALID;
-  int64_t deadline = now_us() + static_cast<int64_t>(std::max(timeout_ms, 0)) * 1000;
-  if (!g->ready && !wait_until(deadline, [] { return g->ready; })) return CLR_INVALID;
-  if (!can_capture()) return CLR_INVALID;
-  const OutputEntry* at = nullptr;
-  for (const auto& e : g->entries) {
-    const RECT& r = e->info.logical;
-    if (e->placed && x >= r.left && x < r.right && y >= r.top && y < r.bottom) at = e.get();
-  }
-  if (!at) return CLR_INVALID;
-  // A capture left over from a read that ran out of time is seen to its end first:
-  // one capture in flight at most, so a compositor that stopped answering is not sent
-  // a request every tick. One left unanswered for a second is given up, so that a
-  // compositor that lost it is asked again, once a second at most.
-  if (g->capturer->in_flight()) {
-    if (!wait_until(deadline, [] { return !g->capturer || g->capturer->answered(); }) && g &&
-        now_us() - g->started_us < kGiveUpUs)
-      return CLR_INVALID;
-    if (!g || !g->capturer) return CLR_INVALID;
-    g->capturer->take();
-  }
-  if (!g->capturer->start(g->shm, at->output, x - at->info.logical.left, y - at->info.logical.top))
-    return CLR_INVALID;
-  g->counters.asked++;
-  g->started_us = now_us();
-  if (!wait_until(deadline, [] { return !g->capturer || g->capturer->answered(); })) {
-    if (g) g->counters.timed_out++;
-    return CLR_INVALID;
-  }
-  if (!g->capturer) return CLR_INVALID;
-  g->counters.answered++;
-  return g->capturer->take();
+  const int64_t deadline = now_us() + static_cast<int64_t>(std::max(timeout_ms, 0)) * 1000;
+  ask_pixel(x, y);
+  wait_until(deadline, [] { return pixel_answered(); });
+  return take_pixel();
 }
 
 Counters counters() { return g ? g->counters : Counters{}; }

@@ -43,12 +43,24 @@ const std::vector<Output>& outputs();
 
 // The colour shown at a point of the logical layout (which Xwayland's root coordinates
 // equal), from a 1x1 capture of the output that holds it, without the cursor where the
-// compositor can leave it out. CLR_INVALID off every output, without a capture
-// protocol, when the compositor refuses or does not answer within `timeout_ms`, or
-// offers a format that is not decoded. A capture that did not finish in time is
-// waited for (again within the bound) before the next one is asked, so at most one is
-// ever in flight.
-constexpr int kDefaultTimeoutMs = 40;
+// compositor can leave it out; CLR_INVALID off every output, without a capture
+// protocol, when the compositor refuses, offers a format that is not decoded, or does
+// not answer in time. One read is asked at a time, in two halves, so that the caller
+// can serve its other connections while the compositor answers (the message pump's
+// await): ask_pixel asks, the answer comes in through dispatch() (pixel_answered()
+// says when), and take_pixel() ends the read with the answer, or with CLR_INVALID when
+// none has come (the read is then given up). An answer counts only for the read that
+// asked it: a capture given up is seen to its end, unused, before the next is asked,
+// so that at most one is ever in flight and a compositor that stopped answering is not
+// sent a request every tick; one left unanswered for a second is dropped, so that a
+// compositor that lost it is asked again, once a second at most. A read asked before
+// the globals are learnt starts once they are.
+void ask_pixel(int x, int y);
+bool pixel_answered();  // also once the connection is lost
+COLORREF take_pixel();
+// The same read whole, for a caller with nothing else to serve: waits on the Wayland
+// socket alone, within `timeout_ms`.
+constexpr int kDefaultTimeoutMs = 80;
 COLORREF read_pixel(int x, int y, int timeout_ms = kDefaultTimeoutMs);
 
 // Captures asked and answered so far (for tests and benchmarks).

@@ -18,6 +18,9 @@ struct PointerInput {
   int root_x, root_y;
   unsigned mouse_keys;  // MK_* before the event
   unsigned long time;   // server milliseconds
+  // A motion hint (under our pointer grab, x11_pointer.cpp): the server reports no more
+  // motion until the pointer is asked for (query_pointer), whoever asks.
+  bool hint = false;
 };
 
 struct KeyInput {
@@ -27,7 +30,7 @@ struct KeyInput {
   UINT vk;
   unsigned scan;  // X keycode
   bool shift, control, alt;
-  std::string text;  // UTF-8 typed by the press (from the input method), may be empty
+  std::string text;  // UTF-8 typed by the press, may be empty
   unsigned long time;
 };
 

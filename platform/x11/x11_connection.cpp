@@ -1,8 +1,7 @@
 // The connection: opening the display with the error handlers described in
 // x11_connection.h; connect(), which sets up what every other part relies on (the
-// atoms, whether a window manager runs, RandR's events, the locale for input
-// methods); the round-trip counter; and the input method with our windows' input
-// contexts.
+// atoms, whether a window manager runs, RandR's events, the locale of Xlib's text
+// conversions); and the round-trip counter.
 #include "platform/x11/x11_connection.h"
 
 #include <X11/Xatom.h>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/x11/x11_accessibility.h"
 #include "platform/x11/x11_internal.h"
@@ -90,9 +88,6 @@ bool g_connect_failed = false;
 bool g_wm = false;
 uint64_t g_round_trips = 0;
 int g_randr_event = -1;
-XIM g_im = nullptr;
-bool g_im_opened = false;            // XOpenIM tried (once)
-std::unordered_map<Xid, XIC> g_ics;  // top-level -> input context
 
 void intern_atoms(Display* d) {
   const char* names[] = {"WM_PROTOCOLS",
@@ -178,8 +173,10 @@ bool connect() {
   } else {
     g_randr_event = -1;
   }
-  // Input methods work in the user's character set: take LC_CTYPE (only that, so that
-  // number formats stay the C library's) from the environment when X supports it.
+  // Xlib converts window names to compound text in the user's character set: take
+  // LC_CTYPE (only that, so that number formats stay the C library's) from the
+  // environment when X supports it. No input method is ever opened (see on_key in
+  // x11_events.cpp).
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (ctype && std::strcmp(ctype, "C") == 0) {
     if (!std::setlocale(LC_CTYPE, "") || !XSupportsLocale()) std::setlocale(LC_CTYPE, "C");
@@ -192,42 +189,6 @@ bool has_window_manager() { return g_wm; }
 Xid root_window() { return root(); }
 void flush() {
   if (Display* d = display()) send_buffered(d);
-}
-
-// ---------------------------------------------------------------- the input method
-XIC input_context(Xid top) {
-  auto it = g_ics.find(top);
-  return it == g_ics.end() ? nullptr : it->second;
-}
-
-XIC key_input_context(Xid top, Xid focus) {
-  if (XIC ic = input_context(top)) return ic;
-  Display* d = display();
-  if (!d || !top || top_level_of(top) != top) return nullptr;
-  if (!g_im_opened) {
-    g_im_opened = true;
-    XSetLocaleModifiers("");
-    g_im = XOpenIM(d, nullptr, nullptr, nullptr);
-    if (!g_im) {
-      XSetLocaleModifiers("@im=none");
-      g_im = XOpenIM(d, nullptr, nullptr, nullptr);
-    }
-  }
-  if (!g_im) return nullptr;
-  XIC ic = XCreateIC(g_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, top,
-                     XNFocusWindow, focus ? focus : top, nullptr);
-  if (!ic) return nullptr;
-  g_ics[top] = ic;
-  XSetICFocus(ic);  // the key came to it, so it has the focus
-  return ic;
-}
-
-void forget_input_context(Xid top) {
-  auto ic = g_ics.find(top);
-  if (ic != g_ics.end()) {
-    XDestroyIC(ic->second);
-    g_ics.erase(ic);
-  }
 }
 
 }  // namespace x11

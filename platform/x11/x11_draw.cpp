@@ -1,5 +1,7 @@
-// Drawing primitives and the pixel read over Xlib; see x11_draw.h. All drawing goes
-// through one GC on the default visual, whose state is changed only when it differs.
+// Drawing primitives and the pixel read over Xlib; see x11_draw.h. Fills go through a
+// GC of their colour, from a few kept for the colours in use (a tick's fills of the
+// face, the bars and the swatch then change no GC state but the swatch's new colour);
+// other drawing goes through one GC whose state is changed only when it differs.
 #include "platform/x11/x11_draw.h"
 
 #include <X11/Xlib-xcb.h>
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,7 +53,22 @@ struct State {
   };
   std::unordered_map<unsigned long, Cell> colormap_pixels;
   unsigned long draws = 0;
+  // The components the server reports for each level of a true-colour visual, by
+  // visual id; null where it gave none (the masks are scaled then).
+  std::unordered_map<uint32_t, std::unique_ptr<gdi::ChannelLevels>> levels;
+  bool default_levels_asked = false;
+  // The GCs of fills, each of one pixel value, the one used longest ago given the next
+  // new colour.
+  struct FillGc {
+    GC gc;
+    unsigned long pixel;
+    unsigned long used;
+  };
+  std::vector<FillGc> fill_gcs;
+  unsigned long fills = 0;
 };
+
+constexpr size_t kFillGcs = 8;
 
 State* state() {
   static State* s = [] {
@@ -173,15 +191,109 @@ void set_foreground(State* s, COLORREF color) {
   XSetForeground(s->dpy, s->gc, pixel_for(s, color));  // Xlib skips an unchanged value
 }
 
+GC fill_gc(State* s, COLORREF color) {
+  const unsigned long pixel = pixel_for(s, color);
+  ++s->fills;
+  State::FillGc* oldest = nullptr;
+  for (State::FillGc& f : s->fill_gcs) {
+    if (f.pixel == pixel) {
+      f.used = s->fills;
+      return f.gc;
+    }
+    if (!oldest || f.used < oldest->used) oldest = &f;
+  }
+  if (s->fill_gcs.size() < kFillGcs) {
+    XGCValues values;
+    values.graphics_exposures = False;
+    values.foreground = pixel;
+    GC gc = XCreateGC(s->dpy, s->root, GCGraphicsExposures | GCForeground, &values);
+    s->fill_gcs.push_back({gc, pixel, s->fills});
+    return gc;
+  }
+  XSetForeground(s->dpy, oldest->gc, pixel);
+  oldest->pixel = pixel;
+  oldest->used = s->fills;
+  return oldest->gc;
+}
+
 }  // namespace
 
 bool available() { return state() != nullptr; }
 unsigned long root_drawable() { return state() ? state()->root : 0; }
 int depth() { return state() ? state()->depth : 24; }
 
+namespace {
+
+// Levels a channel may have for its table: 10 bits, as on a depth-30 screen. A visual
+// with more is scaled; so are visuals past the first few (a server may list many).
+constexpr unsigned long kMaxLevels = 1024;
+constexpr size_t kMaxVisualTables = 16;
+
+// The component the server reports for every level of each channel of a true-colour
+// visual, asked once per visual with one QueryColors of every level: scaling a level
+// (5 or 6 bits on depth 16, 10 on depth 30) to 8 bits by rounding is one off where the
+// server replicates the high bits, for 10 of the 64 green levels of depth 16. The
+// default visual's colormap is asked; another visual's through a colormap made for the
+// question and freed at once. Null when the server answers nothing usable.
+const gdi::ChannelLevels* levels_of(State* s, uint32_t visual, const gdi::PixelFormat& f) {
+  auto found = s->levels.find(visual);
+  if (found != s->levels.end()) return found->second.get();
+  if (s->levels.size() >= kMaxVisualTables) return nullptr;
+  std::unique_ptr<gdi::ChannelLevels>& slot = s->levels[visual];
+  const unsigned long masks[3] = {f.red_mask, f.green_mask, f.blue_mask};
+  unsigned long counts[3], n = 0;
+  for (int i = 0; i < 3; ++i) {
+    counts[i] = gdi::channel_levels(masks[i]);
+    if (counts[i] == 0 || counts[i] > kMaxLevels) return nullptr;
+    n = std::max(n, counts[i]);
+  }
+  std::vector<uint32_t> pixels(n);
+  for (unsigned long level = 0; level < n; ++level) {
+    uint32_t p = 0;
+    for (int i = 0; i < 3; ++i)
+      p |= static_cast<uint32_t>((std::min(level, counts[i] - 1) << __builtin_ctzl(masks[i])) &
+                                 masks[i]);
+    pixels[level] = p;
+  }
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  const bool is_default = visual == XVisualIDFromVisual(s->visual);
+  xcb_colormap_t cmap = static_cast<xcb_colormap_t>(DefaultColormap(s->dpy, x11::screen()));
+  if (!is_default) {
+    // Errors (a visual of no screen's root) go to the handler; the question then fails.
+    cmap = xcb_generate_id(c);
+    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, cmap, static_cast<xcb_window_t>(s->root),
+                        visual);
+  }
+  auto cookie = xcb_query_colors(c, cmap, static_cast<uint32_t>(n), pixels.data());
+  if (!is_default) xcb_free_colormap(c, cmap);
+  auto r = x11::reply(c, xcb_query_colors_reply, cookie);
+  x11::xlib_takes_back(s->dpy);
+  if (r && static_cast<unsigned long>(xcb_query_colors_colors_length(r.get())) == n) {
+    const xcb_rgb_t* rgb = xcb_query_colors_colors(r.get());
+    auto table = std::make_unique<gdi::ChannelLevels>();
+    for (unsigned long level = 0; level < counts[0]; ++level)
+      table->red.push_back(static_cast<unsigned char>(rgb[level].red >> 8));
+    for (unsigned long level = 0; level < counts[1]; ++level)
+      table->green.push_back(static_cast<unsigned char>(rgb[level].green >> 8));
+    for (unsigned long level = 0; level < counts[2]; ++level)
+      table->blue.push_back(static_cast<unsigned char>(rgb[level].blue >> 8));
+    slot = std::move(table);
+  }
+  return slot.get();
+}
+
+}  // namespace
+
 const gdi::PixelFormat& format() {
   static const gdi::PixelFormat none;
-  return state() ? state()->format : none;
+  State* s = state();
+  if (!s) return none;
+  if (!s->default_levels_asked && s->visual->c_class == TrueColor) {
+    s->default_levels_asked = true;
+    s->format.levels =
+        levels_of(s, static_cast<uint32_t>(XVisualIDFromVisual(s->visual)), s->format);
+  }
+  return s->format;
 }
 
 unsigned long pixel_of(COLORREF color) {
@@ -372,6 +484,8 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
     f.red_mask = v->red_mask;
     f.green_mask = v->green_mask;
     f.blue_mask = v->blue_mask;
+    if (v->_class == XCB_VISUAL_CLASS_TRUE_COLOR && ok && f.valid())
+      f.levels = levels_of(s, v->visual_id, f);
   }
   image.reset();
   if (!ok) return CLR_INVALID;
@@ -410,9 +524,7 @@ void note_drawn() { ++g_drawings; }
 void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF color) {
   x11::draw::State* s = x11::draw::state();
   if (!s || !drawable || rects.empty()) return;
-  x11::draw::set_function(s, GXcopy);
-  x11::draw::set_clip(s, nullptr);
-  x11::draw::set_foreground(s, color);
+  GC gc = x11::draw::fill_gc(s, color);
   // Kept for its storage (a tick sends a few fills), and never freed.
   static auto& xr = *new std::vector<XRectangle>;
   xr.clear();
@@ -420,7 +532,7 @@ void fills(unsigned long drawable, const std::vector<RECT>& rects, COLORREF colo
     xr.push_back(XRectangle{static_cast<short>(r.left), static_cast<short>(r.top),
                             static_cast<unsigned short>(r.right - r.left),
                             static_cast<unsigned short>(r.bottom - r.top)});
-  XFillRectangles(s->dpy, drawable, s->gc, xr.data(), static_cast<int>(xr.size()));
+  XFillRectangles(s->dpy, drawable, gc, xr.data(), static_cast<int>(xr.size()));
   note_drawn();
 }
 

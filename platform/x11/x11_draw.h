@@ -2,7 +2,9 @@
 // drawables are X ids as plain integers, colours are COLORREF values, coordinates are
 // the drawable's own, and every call is clipped to the rectangle it is given. Pixel
 // values are computed from the default visual's masks (pixel_format.h), so nothing
-// here waits for the server except read_pixel, which makes exactly one round trip.
+// here waits for the server except read_pixel, which makes exactly one round trip, and
+// the first use of a true-colour visual's levels (format(), a read), which asks the
+// server once for the components of every level.
 #pragma once
 
 #include "platform/api/windows.h"
@@ -13,7 +15,8 @@ namespace x11::draw {
 bool available();               // the display can be opened
 unsigned long root_drawable();  // 0 without a display
 int depth();                    // of the default visual
-// The default visual's channel masks; not valid() on a visual that is not true colour.
+// The default visual's channel masks, with the server's components of its levels; not
+// valid() on a visual that is not true colour.
 const gdi::PixelFormat& format();
 unsigned long pixel_of(COLORREF color);  // for the default visual, no round trip
 int screen_width();
@@ -39,8 +42,8 @@ void draw_wide_line(unsigned long drawable, const RECT& clip, int x0, int y0, in
 
 // The colour shown at (x, y) of `drawable` (a window or the root), read with one 1x1
 // image request; CLR_INVALID when the server refuses (a vanished or unviewable window,
-// a point outside it or off the screen). Components are scaled from the masks of the
-// drawable's own visual.
+// a point outside it or off the screen). Components are those the server reports for
+// the levels of the drawable's own visual.
 COLORREF read_pixel(unsigned long drawable, int x, int y);
 
 // Whether a root point lies on a monitor (the window core's RandR list; the whole root

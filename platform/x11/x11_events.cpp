@@ -10,6 +10,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -128,13 +129,84 @@ void on_motion(XEvent& e, EventSink& to) {
   note_event_time(m.time);
   PointerInput in{PointerInput::kMotion, m.window, 0, m.x, m.y, m.x_root, m.y_root,
                   mouse_keys(m.state),   m.time};
+  in.hint = m.is_hint == NotifyHint;
   to.on_pointer(in);
 }
 
 bool g_next_press_repeats = false;
-// The input method filtered an event since the last keycode-0 press (see
-// is_unasked_keycode_zero).
-bool g_im_filtered = false;
+
+// Keyboard-mapping changes not yet taken. Each refresh reads the changed part of the
+// keyboard's description from the server (a round trip once Xlib keeps one), and any
+// client can change the mapping as fast as the server lets it, with a MappingNotify to
+// every client each time: the changes of a batch of events are merged and taken once,
+// at the end of the batch, or before a key of the batch is looked up.
+struct PendingMapping {
+  bool keyboard = false;
+  bool modifier = false;
+  int first = 0, last = 0;  // the keycodes the keyboard changes named
+  XMappingEvent event{};    // the last change
+};
+PendingMapping g_mapping;
+
+void refresh_mapping() {
+  if (!g_mapping.keyboard && !g_mapping.modifier) return;
+  XMappingEvent m = g_mapping.event;
+  if (g_mapping.keyboard) {
+    m.request = MappingKeyboard;
+    m.first_keycode = g_mapping.first;
+    m.count = g_mapping.last - g_mapping.first + 1;
+    XRefreshKeyboardMapping(&m);
+  }
+  if (g_mapping.modifier) {
+    m.request = MappingModifier;
+    XRefreshKeyboardMapping(&m);
+  }
+  g_mapping = PendingMapping{};
+}
+
+void append_utf8(std::string& out, unsigned long c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text a key press types, in UTF-8, without an input method: no control of ours
+// takes text that needs composing (the one editable edit, the swatch, hands the focus
+// on), and an input method's server is a peer whose handshake Xlib waits for with no
+// bound, inside XOpenIM and at each of its contexts' requests: a silent one would stop
+// the pump for good. XLookupString applies the modifiers and the keyboard group and
+// gives ASCII, control characters and the keypad's digits; the keysym gives the rest
+// (Latin-1 keysyms are their own code points, and keysyms from 0x01000100 up carry one
+// directly). A dead key types nothing.
+std::string key_text(XKeyEvent& k, UINT* vk) {
+  char buf[32];
+  KeySym sym = NoSymbol;
+  const int n = XLookupString(&k, buf, sizeof buf, &sym, nullptr);
+  std::string text;
+  if (sym >= 0x01000100 && sym <= 0x0110FFFF) {
+    const unsigned long c = sym - 0x01000000;
+    if (c < 0xD800 || c > 0xDFFF) append_utf8(text, c);
+  } else if (n == 1 && static_cast<unsigned char>(buf[0]) < 0x80) {
+    text.assign(buf, 1);
+  } else if ((sym >= 0x20 && sym < 0x7F) || (sym >= 0xA0 && sym <= 0xFF)) {
+    append_utf8(text, sym);
+  }
+  if (*vk == 0 && text.size() == 1 && text[0] >= 0x20 && text[0] < 0x7F)
+    *vk = static_cast<UINT>(text[0]);
+  return text;
+}
 
 void on_key(XEvent& e, EventSink& to) {
   Display* d = display();
@@ -153,6 +225,7 @@ void on_key(XEvent& e, EventSink& to) {
       return;
     }
   }
+  refresh_mapping();  // the key is looked up in the mapping of its time
   KeyInput in{};
   in.window = k.window;
   in.down = down;
@@ -169,32 +242,7 @@ void on_key(XEvent& e, EventSink& to) {
   if (in.vk == VK_CONTROL) in.control = down;
   if (in.vk == VK_MENU) in.alt = down;
   in.time = k.time;
-  if (down) {
-    char buf[64];
-    KeySym sym;
-    int n = 0;
-    const bool had_ic = input_context(top_level_of(k.window)) != nullptr;
-    XIC ic = key_input_context(top_level_of(k.window), k.window);
-    // The input method opens at the first key, after that key passed the filter in
-    // dispatch_events: it sees the key now, or a dead key pressed first would compose
-    // nothing.
-    if (ic && !had_ic && XFilterEvent(&e, None)) {
-      g_im_filtered = true;
-      return;
-    }
-    if (ic) {
-      Status status;
-      n = Xutf8LookupString(ic, &k, buf, sizeof buf - 1, &sym, &status);
-      if (status != XLookupChars && status != XLookupBoth) n = 0;
-    } else {
-      n = XLookupString(&k, buf, sizeof buf - 1, &sym, nullptr);
-      for (int i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(buf[i]) >= 0x80) n = 0;  // Latin-1: not UTF-8
-      }
-    }
-    if (n > 0) in.text.assign(buf, static_cast<size_t>(n));
-    if (in.vk == 0 && n == 1 && buf[0] >= 0x20 && buf[0] < 0x7F) in.vk = static_cast<UINT>(buf[0]);
-  }
+  if (down) in.text = key_text(k, &in.vk);
   to.on_key(in);
 }
 
@@ -203,17 +251,10 @@ void on_focus(XEvent& e, EventSink& to) {
   // Focus moves of keyboard grabs (the manager's own key bindings) and the pointer
   // root focus are not real changes.
   if (f.mode == NotifyGrab || f.mode == NotifyUngrab || f.detail == NotifyPointer) return;
-  // An input method server sends its text to the window that has the focus.
-  XIC ic = input_context(top_level_of(f.window));
   if (e.type == FocusIn) {
     if (f.detail == NotifyVirtual || f.detail == NotifyNonlinearVirtual) return;
-    if (ic) {
-      XSetICValues(ic, XNFocusWindow, f.window, nullptr);
-      XSetICFocus(ic);
-    }
     to.on_focus_in(f.window);
   } else {
-    if (ic) XUnsetICFocus(ic);
     to.on_focus_out(f.window);
   }
 }
@@ -295,7 +336,24 @@ void on_client_message(XEvent& e, EventSink& to) {
 
 void on_selection_request(XEvent& e, EventSink&) { handle_selection_request(e.xselectionrequest); }
 void on_selection_clear(XEvent& e, EventSink&) { handle_selection_clear(e.xselectionclear); }
-void on_mapping(XEvent& e, EventSink&) { XRefreshKeyboardMapping(&e.xmapping); }
+void on_mapping(XEvent& e, EventSink&) {
+  const XMappingEvent& m = e.xmapping;
+  if (m.request == MappingKeyboard) {
+    // The range as the server's keycodes bound it: the event may be another client's.
+    int min = 8, max = 255;
+    XDisplayKeycodes(display(), &min, &max);
+    const int first = std::clamp(m.first_keycode, min, max);
+    const int last = std::clamp(m.first_keycode + std::clamp(m.count, 1, 256) - 1, first, max);
+    g_mapping.first = g_mapping.keyboard ? std::min(g_mapping.first, first) : first;
+    g_mapping.last = g_mapping.keyboard ? std::max(g_mapping.last, last) : last;
+    g_mapping.keyboard = true;
+  } else if (m.request == MappingModifier) {
+    g_mapping.modifier = true;
+  } else {
+    return;  // the pointer's buttons: nothing of ours depends on them
+  }
+  g_mapping.event = m;
+}
 
 using Handler = void (*)(XEvent&, EventSink&);
 constexpr auto kHandlers = [] {
@@ -336,19 +394,19 @@ bool is_synthetic_input(const XEvent& e) {
   return false;
 }
 
-// The server never reports keycode 0 (keycodes start at 8): a key event with it is one
-// the input method put back into the queue to deliver text it composed, after it
-// filtered the keys that made the text. Looking one up when the input method has
-// nothing to deliver crashes inside Xlib's lookup, so keycode 0 is taken only after
-// the input method has filtered an event.
+// The server never reports keycode 0 (keycodes start at 8): a key event with it is
+// made up, by another client or by an input method putting composed text back into a
+// queue; with no input method of ours it is never taken.
+bool is_keycode_zero(const XEvent& e) {
+  return (e.type == KeyPress || e.type == KeyRelease) && e.xkey.keycode == 0;
+}
 
-bool is_unasked_keycode_zero(const XEvent& e) {
-  if ((e.type != KeyPress && e.type != KeyRelease) || e.xkey.keycode != 0) return false;
-  if (e.type == KeyPress && g_im_filtered) {
-    g_im_filtered = false;
-    return false;
-  }
-  return true;
+// What answer_while_awaiting takes out of the queue: nothing that becomes a message.
+Bool needs_no_message(Display*, XEvent* e, XPointer) {
+  if (e->type == Expose) return True;
+  const XClientMessageEvent& c = e->xclient;
+  return e->type == ClientMessage && c.message_type == atoms().wm_protocols && c.format == 32 &&
+         static_cast<Atom>(c.data.l[0]) == atoms().net_wm_ping;
 }
 
 }  // namespace
@@ -396,11 +454,7 @@ void dispatch_events(EventSink& sink) {
     }
     XEvent e;
     XNextEvent(d, &e);
-    if (is_synthetic_input(e) || is_unasked_keycode_zero(e)) continue;
-    if (XFilterEvent(&e, None)) {
-      g_im_filtered = true;
-      continue;
-    }
+    if (is_synthetic_input(e) || is_keycode_zero(e)) continue;
     int base = randr_event_base();
     if (base >= 0 && (e.type == base + RRScreenChangeNotify || e.type == base + RRNotify)) {
       XRRUpdateConfiguration(&e);
@@ -410,6 +464,7 @@ void dispatch_events(EventSink& sink) {
     answered = answered || e.type == SelectionRequest;
     if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e, sink);
   }
+  refresh_mapping();
   // Answers to other programs' selection requests are written without waiting; the
   // server takes longer to carry them out than we take to write them. Waiting here for
   // the server to catch up with one batch keeps our next reading from queueing behind
@@ -419,6 +474,20 @@ void dispatch_events(EventSink& sink) {
     sync(d);
   }
   if (drained) sink.on_events_drained();
+}
+
+// Events handled while a handler awaits an answer, picked from the queue out of order:
+// a ping and an exposure mean the same before and after the events queued ahead of
+// them. A queue that a flood has filled is not searched (each search walks it from its
+// head): its pings wait for the pump, within the await's bound.
+void answer_while_awaiting(EventSink& sink) {
+  Display* d = display();
+  if (!d) return;
+  take_read_events(d);
+  if (XEventsQueued(d, QueuedAlready) > 4 * kMaxEventsPerTurn) return;
+  XEvent e;
+  for (int n = 0; n < kMaxEventsPerTurn && XCheckIfEvent(d, &e, needs_no_message, nullptr); ++n)
+    kHandlers[e.type](e, sink);
 }
 
 }  // namespace x11

@@ -17,5 +17,10 @@ bool read_ready();
 // now (a poll() that does not wait), reading it once if so.
 bool poll_connection();
 void dispatch_events(EventSink& sink);  // handles what is queued, reporting it to `sink`
+// For a handler that awaits another connection's answer (the pump's await_answer):
+// handles only the events that make no message, the window manager's pings (answered)
+// and exposures (reported to `sink`, which notes them for the next paint), reading
+// what has come; every other event stays queued, in order, for dispatch_events.
+void answer_while_awaiting(EventSink& sink);
 
 }  // namespace x11

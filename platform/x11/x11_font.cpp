@@ -74,8 +74,10 @@ struct Fonts {
   std::vector<Face> faces;
   std::map<std::tuple<std::string, long, long, bool>, int> by_request;
   std::map<std::string, bool> family_installed;
-  XftDraw* draw = nullptr;
-  Drawable draw_target = 0;
+  // One XftDraw (a Picture of the window) for each window texts are drawn in, kept
+  // until the window goes: moving one between windows costs a Picture's free, creation
+  // and clip every time, and a tick draws into two windows in turn.
+  std::unordered_map<Drawable, XftDraw*> draws;
   XFontStruct* core = nullptr;  // the server's font, opened on first need
   bool core_tried = false;
   GC core_gc = nullptr;
@@ -466,6 +468,15 @@ void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int to
   x11::send::text(drawable, clip, font, x, top, op.utf8, color);
 }
 
+void forget_window(unsigned long window) {
+  Fonts* fs = fonts();
+  if (!fs) return;
+  auto it = fs->draws.find(window);
+  if (it == fs->draws.end()) return;
+  XftDrawDestroy(it->second);  // its Picture outlives the window until freed
+  fs->draws.erase(it);
+}
+
 }  // namespace x11::font
 
 namespace x11::send {
@@ -499,16 +510,21 @@ void text(unsigned long drawable, const RECT& clip, int font, int x, int top,
     return;
   }
   int scr = x11::screen();
-  if (!fs->draw) {
-    fs->draw = XftDrawCreate(fs->dpy, drawable, DefaultVisual(fs->dpy, scr),
-                             DefaultColormap(fs->dpy, scr));
-    fs->draw_target = drawable;
-    if (!fs->draw) return;
-  } else if (fs->draw_target != drawable) {
-    XftDrawChange(fs->draw, drawable);
-    fs->draw_target = drawable;
+  if (fs->draws.size() >= 64 && !fs->draws.count(drawable)) {
+    // Texts drawn into windows not ours (the desktop's), which no destruction of ours
+    // forgets: bounded all the same.
+    for (auto& [window, d] : fs->draws) XftDrawDestroy(d);
+    fs->draws.clear();
   }
-  XftDrawSetClipRectangles(fs->draw, 0, 0, &r, 1);
+  XftDraw*& draw = fs->draws[drawable];
+  if (!draw)
+    draw = XftDrawCreate(fs->dpy, drawable, DefaultVisual(fs->dpy, scr),
+                         DefaultColormap(fs->dpy, scr));
+  if (!draw) {
+    fs->draws.erase(drawable);
+    return;
+  }
+  XftDrawSetClipRectangles(draw, 0, 0, &r, 1);  // Xft sends nothing for the same clip
   XRenderColor rc;
   rc.red = static_cast<unsigned short>(GetRValue(color) * 257);
   rc.green = static_cast<unsigned short>(GetGValue(color) * 257);
@@ -543,9 +559,9 @@ void text(unsigned long drawable, const RECT& clip, int font, int x, int top,
       glyphs[k] = g;
     }
     if (ascii)
-      XftDrawGlyphs(fs->draw, &xc, xf, x, baseline, glyphs, run.bytes);
+      XftDrawGlyphs(draw, &xc, xf, x, baseline, glyphs, run.bytes);
     else
-      XftDrawStringUtf8(fs->draw, &xc, xf, x, baseline, reinterpret_cast<const FcChar8*>(run.text),
+      XftDrawStringUtf8(draw, &xc, xf, x, baseline, reinterpret_cast<const FcChar8*>(run.text),
                         run.bytes);
     if (i + 1 < cut.size()) x += run_width(fs, *f, run);
   }

@@ -35,6 +35,8 @@ bool metrics(int font, Metrics* out);
 std::string family(int font);  // the family of the primary face, "" for a bad font
 int text_width(int font, const char* utf8, int bytes);
 // Draws with the top of the cell at `top`; nothing outside `clip` changes.
+// One of our windows is destroyed: what texts were drawn into it with goes too.
+void forget_window(unsigned long window);
 void draw_text(unsigned long drawable, const RECT& clip, int font, int x, int top, const char* utf8,
                int bytes, COLORREF color);
 

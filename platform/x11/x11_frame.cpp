@@ -1,7 +1,9 @@
 // Frames of our windows' drawing, compared with what the window shows; see x11_frame.h.
 // The operations of two frames are matched from the front and from the back; those in
 // between differ, and the area they cover (in the old frame and the new) is drawn
-// again by replaying the new frame clipped to it. A text that reaches into that area
+// again by replaying the new frame clipped to it. A fill that only moved one edge (a
+// bar that grew or shrank) changes only the strip between its two edges. An operation
+// that a later fill covers whole is not sent. A text that reaches into that area
 // is drawn whole, and the area grows to take it in, since a text cannot be cut without
 // a clip request of its own.
 #include "platform/x11/x11_frame.h"
@@ -71,6 +73,29 @@ RECT intersection(const RECT& a, const RECT& b) {
 bool same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
+// Two rectangles that differ in one edge only: the strip between the two places of it.
+bool edge_moved(const RECT& a, const RECT& b, RECT* strip) {
+  if (a.top == b.top && a.bottom == b.bottom) {
+    if (a.left == b.left) {
+      *strip = RECT{std::min(a.right, b.right), a.top, std::max(a.right, b.right), a.bottom};
+      return true;
+    }
+    if (a.right == b.right) {
+      *strip = RECT{std::min(a.left, b.left), a.top, std::max(a.left, b.left), a.bottom};
+      return true;
+    }
+  } else if (a.left == b.left && a.right == b.right) {
+    if (a.top == b.top) {
+      *strip = RECT{a.left, std::min(a.bottom, b.bottom), a.right, std::max(a.bottom, b.bottom)};
+      return true;
+    }
+    if (a.bottom == b.bottom) {
+      *strip = RECT{a.left, std::min(a.top, b.top), a.right, std::max(a.top, b.top)};
+      return true;
+    }
+  }
+  return false;
+}
 
 // Sends operations in as few requests as keep their result: a fill joins an earlier
 // fill of its colour when nothing of another colour drawn in between overlaps it, so
@@ -104,7 +129,12 @@ void send(unsigned long drawable, const std::vector<const Op*>& ops) {
     g.rects.push_back(op->rect);
     g.op = op;
   };
-  for (const Op* op : ops) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op* op = ops[i];
+    bool covered = false;
+    for (size_t j = i + 1; j < ops.size() && !covered; ++j)
+      covered = ops[j]->kind == Op::kFill && contains(ops[j]->rect, op->rect);
+    if (covered) continue;
     // The last group this one must come after: one that overlaps it with another
     // colour, or a text it overlaps.
     int after = -1;
@@ -159,8 +189,25 @@ void send_changes(unsigned long drawable, const std::vector<Op>& before,
          before[before.size() - 1 - back] == now[now.size() - 1 - back])
     ++back;
   RECT dirty{};
-  for (size_t i = front; i < before.size() - back; ++i) dirty = unite(dirty, before[i].rect);
-  for (size_t i = front; i < now.size() - back; ++i) dirty = unite(dirty, now[i].rect);
+  if (before.size() == now.size()) {
+    // Paired in order: an operation the same as before changes nothing; a fill of the
+    // same colour with one edge moved changes the strip between the two.
+    for (size_t i = front; i < now.size() - back; ++i) {
+      const Op& a = before[i];
+      const Op& b = now[i];
+      if (a == b) continue;
+      RECT strip;
+      if (a.kind == Op::kFill && b.kind == Op::kFill && a.color == b.color &&
+          edge_moved(a.rect, b.rect, &strip)) {
+        dirty = unite(dirty, strip);
+      } else {
+        dirty = unite(dirty, unite(a.rect, b.rect));
+      }
+    }
+  } else {
+    for (size_t i = front; i < before.size() - back; ++i) dirty = unite(dirty, before[i].rect);
+    for (size_t i = front; i < now.size() - back; ++i) dirty = unite(dirty, now[i].rect);
+  }
   if (empty(dirty)) return;
   for (bool grew = true; grew;) {
     grew = false;

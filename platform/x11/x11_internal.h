@@ -1,6 +1,6 @@
 // Shared state of the X backend's files, kept by the connection (x11_connection.cpp):
-// the atoms we use, the round-trip counter, RandR's event base and our windows' input
-// contexts. Included by platform/x11 only.
+// the atoms we use, the round-trip counter and RandR's event base. Included by
+// platform/x11 only.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -26,13 +26,6 @@ const Atoms& atoms();
 // Counts one round trip (a request that waits for its reply).
 void count_round_trip(int n = 1);
 
-// The input context of one of our top-level windows, when it has one.
-XIC input_context(Xid top_level);
-// The same, made on the first key that reaches the window: opening the input method
-// reads the locale's Compose table, some 10 ms that start-up need not wait for.
-// `focus` is the window that has the X focus.
-XIC key_input_context(Xid top_level, Xid focus);
-void forget_input_context(Xid top_level);  // destroys it, if the window has one
 int randr_event_base();
 
 }  // namespace x11

@@ -43,16 +43,21 @@ bool query_pointer(int* root_x, int* root_y, Xid* child, unsigned* keys, bool lo
   return true;
 }
 
+// Motion under the grab comes as hints: one event, then none until the pointer is
+// asked for. A drag whose program asks where the pointer is anyway (a probe's tick)
+// is then told of motion once between its questions, not at the mouse's rate; the
+// window core asks at each hint where nobody else does (input.cpp).
+constexpr uint16_t kGrabMask = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_POINTER_MOTION_HINT;
+
 bool grab_pointer(Xid w, unsigned long cursor) {
   Display* d = display();
   if (!d) return false;
   count_round_trip();
   xcb_connection_t* c = XGetXCBConnection(d);
-  auto cookie = xcb_grab_pointer(
-      c, 0, static_cast<xcb_window_t>(w),
-      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
-      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, static_cast<xcb_cursor_t>(cursor),
-      XCB_CURRENT_TIME);
+  auto cookie = xcb_grab_pointer(c, 0, static_cast<xcb_window_t>(w), kGrabMask, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC, XCB_NONE, static_cast<xcb_cursor_t>(cursor),
+                                 XCB_CURRENT_TIME);
   auto r = reply(c, xcb_grab_pointer_reply, cookie);
   xlib_takes_back(d);
   return r && r->status == XCB_GRAB_STATUS_SUCCESS;
@@ -74,9 +79,7 @@ void ungrab_keyboard() {
 }
 
 void change_grab_cursor(unsigned long cursor) {
-  if (display())
-    XChangeActivePointerGrab(display(), ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                             cursor, CurrentTime);
+  if (display()) XChangeActivePointerGrab(display(), kGrabMask, cursor, CurrentTime);
 }
 
 void define_cursor(Xid w, unsigned long cursor) {

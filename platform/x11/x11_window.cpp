@@ -17,6 +17,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_draw_send.h"
+#include "platform/x11/x11_font.h"
 #include "platform/x11/x11_frame.h"
 #include "platform/x11/x11_internal.h"
 #include "platform/x11/x11_io.h"
@@ -169,7 +170,6 @@ Xid create_window(const WindowSpec& desc) {
 void destroy_window(Xid w) {
   Display* d = display();
   if (!d || !w) return;
-  forget_input_context(w);
   // The server destroys the window's descendants with it: they are ours no longer.
   std::unordered_set<Xid> gone{w};
   for (bool more = true; more;) {
@@ -181,6 +181,7 @@ void destroy_window(Xid w) {
   for (Xid id : gone) {
     g_own.erase(id);
     g_published.erase(id);
+    font::forget_window(id);
   }
   remember_frame(w, 0);
   frame::forget_all();

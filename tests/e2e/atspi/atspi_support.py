@@ -81,7 +81,8 @@ def text(acc):
 
 
 class Events:
-    """Collects the AT-SPI2 events of some types: (type, source name, role, detail1, any_data)."""
+    """Collects the AT-SPI2 events of some types: (type, source name, role, detail1, any_data,
+    detail2)."""
 
     def __init__(self, *types):
         self.seen = []
@@ -94,7 +95,7 @@ class Events:
             name, role = event.source.name, event.source.getRoleName()
         except Exception:
             name, role = None, None
-        self.seen.append((event.type, name, role, event.detail1, event.any_data))
+        self.seen.append((event.type, name, role, event.detail1, event.any_data, event.detail2))
 
     def clear(self):
         spin()

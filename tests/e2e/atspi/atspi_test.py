@@ -1,8 +1,9 @@
 """What a screen reader sees of Tinctra through AT-SPI2, on a private X server, a
 private session bus and the accessibility bus it launches: the application and its
 dialog, the thirteen controls with their roles, names and extents, a probe's reading,
-the bars, the radix button pressed through Action, focus following Tab and the About
-box.   atspi_test.py path/to/tinctra path/to/wintext path/to/patches"""
+the bars, the radix button pressed through Action (its conversion announced as the old
+text deleted and the new inserted, each with its length), focus following Tab and the
+About box.   atspi_test.py path/to/tinctra path/to/wintext path/to/patches"""
 import subprocess
 import sys
 
@@ -101,10 +102,21 @@ try:
     events.close()
 
     # ------------------------------------------------------------ the radix button
+    # The conversion is announced as the old text deleted and the new one inserted, each
+    # from offset 0 with its own length in characters.
+    events = Events("object:text-changed")
     action = radix.queryAction()
     check(action.nActions == 1 and action.getName(0) == "press", "the radix button's action")
     action.doAction(0)
     wait_for(lambda: text(colour) == "123456", "the reading converted to hex")
+    wait_for(lambda: any(e[0] == "object:text-changed:insert" and e[4] == "123456" for e in events.seen),
+             "the converted reading announced")
+    changes = [(e[0].split(":")[-1], e[3], e[5], e[4]) for e in events.seen
+               if e[2] == "text" and e[0].startswith("object:text-changed:")
+               and e[1] in ("RGB(10)", "RGB(16)")]
+    check(changes == [("delete", 0, 15, " 18 :  52 :  86"), ("insert", 0, 6, "123456")],
+          "the conversion announced as delete and insert with their lengths: %s" % changes)
+    events.close()
     check(run(wintext, "text", "1000") == "123456", "the dialog shows the converted reading")
     wait_for(lambda: radix.name == "RGB(16)", 'the button named "RGB(16)"')
     check(colour.name == "RGB(16)", "the colour edit named after the base")

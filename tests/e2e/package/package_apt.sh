@@ -20,11 +20,11 @@ command -v apt-get >/dev/null || { echo "skipped: no apt-get"; exit 77; }
 installed && { echo "skipped: a tinctra package is installed already"; exit 77; }
 export DEBIAN_FRONTEND=noninteractive
 tmp_log=$(mktemp)
-trap 'rm -f "$tmp_log"; installed && apt-get purge -y -q tinctra >/dev/null 2>&1' EXIT
+trap 'rm -f "$tmp_log"; installed && apt-get -o DPkg::Lock::Timeout=120 purge -y -q tinctra >/dev/null 2>&1' EXIT
 
 # What it needs is installed already (the test suite's set-up installs the libraries
 # and the font), so apt takes it from this machine.
-if ! apt-get install -y -q --no-install-recommends "$deb"; then
+if ! apt-get -o DPkg::Lock::Timeout=120 install -y -q --no-install-recommends "$deb"; then
   echo "FAIL apt-get install $deb"
   exit 1
 fi
@@ -106,7 +106,7 @@ grep -qx 'StartupNotify=true' "$entry" || fail "the desktop entry does not say S
   --gtest_filter=ProgramTest.StartupNotificationCompletesTheLaunch >"$tmp_log" 2>&1 ||
   fail "startup notification of $(command -v "$exec_line"): $(cat "$tmp_log")"
 
-if ! apt-get purge -y -q tinctra; then
+if ! apt-get -o DPkg::Lock::Timeout=120 purge -y -q tinctra; then
   echo "FAIL apt-get purge tinctra"
   exit 1
 fi

@@ -1,7 +1,8 @@
 // The probe dialog in this process, on the test's X server: what OnInitDialog sets up,
 // how OnCtlColor answers each kind of request, which system commands open the About
 // box, the help context F1 asks for in it, that a double click on the probe icon starts
-// nothing, that a second press on the icon during a probe restarts the timer's period,
+// nothing, the period a press asks of the sampling timer and that the release stops it,
+// that a second press on the icon during a probe restarts the timer's period,
 // and the live GDI objects through a whole long probe, counted at every sampling tick:
 // they must not grow, however many times the swatch and the labels have been repainted
 // with new brushes. Input comes from a
@@ -83,7 +84,18 @@ class CheckedDlg : public CProbeDlg {
       ++secondPresses;
       m_pressedAt = ::GetTickCount();  // before the dialog sets the timer
     }
+    const int wasDragging = g_bDragging;
     const BOOL result = CProbeDlg::PreTranslateMessage(pMsg);
+    UINT period = 0;
+    if (pMsg->message == WM_LBUTTONDOWN && onProbe) {
+      // The press asked the dialog's timer 1 for the sampling period.
+      CHECK(tinctra::timer_period(m_hWnd, 1, &period));
+      CHECK(period == kSamplePeriodMs);
+    }
+    if (pMsg->message == WM_LBUTTONUP && wasDragging == 1) {
+      CHECK(g_bDragging == 0);
+      CHECK(!tinctra::timer_period(m_hWnd, 1, &period));  // stopped
+    }
     if (pMsg->message == WM_LBUTTONDBLCLK && onProbe) {
       // Only a press starts a probe: the quick second press of a double click does not.
       ++doubleClicks;

@@ -723,29 +723,42 @@ Window OutermostFrame(Display* dpy, Window client) {
 
 // Some managers move the frame without telling the client, by no ConfigureNotify real
 // or synthetic. Here the test moves the manager's frame itself, which tells Tinctra
-// nothing: a click and a probe must still reach the controls where they are shown.
+// nothing: after each move (across, down, both, back up and left) a click must still
+// reach the radix button where it is shown, and at the end a probe must read.
 TEST_F(ProgramTest, ControlsWorkWhereShownAfterASilentMoveOfTheFrame) {
   Tinctra t(screen_);
   ASSERT_TRUE(t.started());
   Display* dpy = screen_.dpy();
   Window frame = OutermostFrame(dpy, t.dialog());
   ASSERT_TRUE(frame);
-  XWindowAttributes a;
-  ASSERT_TRUE(XGetWindowAttributes(dpy, frame, &a));
-  auto before = t.DialogRect();
-  const int dx = 260, dy = 140;
-  // Override-redirect, so that the move is not handed to the manager as a request.
+  // Override-redirect, so that the moves are not handed to the manager as requests.
   XSetWindowAttributes change{};
   change.override_redirect = True;
   XChangeWindowAttributes(dpy, frame, CWOverrideRedirect, &change);
-  XMoveWindow(dpy, frame, a.x + dx, a.y + dy);
-  XSync(dpy, False);
-  ASSERT_TRUE(Eventually([&] { return t.DialogRect().x == before.x + dx; }));
-  ASSERT_EQ(t.DialogRect().y, before.y + dy);
-  ASSERT_TRUE(t.WaitIdle());  // the move's exposures painted
-  auto radix = t.Rect(kIdRadix);
-  screen_.Click(radix.centre_x(), radix.centre_y());
-  EXPECT_TRUE(t.WaitText(kIdRadix, "RGB(16)"));
+  const struct {
+    const char* what;
+    int dx, dy;
+  } moves[] = {{"x only", 260, 0}, {"y only", 0, 140}, {"both", 120, 90}, {"negative", -300, -250}};
+  bool decimal = true;
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, frame, &a));
+    const auto before = t.DialogRect();
+    XMoveWindow(dpy, frame, a.x + m.dx, a.y + m.dy);
+    XSync(dpy, False);
+    ASSERT_TRUE(Eventually([&] {
+      const auto now = t.DialogRect();
+      return now.x == before.x + m.dx && now.y == before.y + m.dy;
+    }));
+    ASSERT_TRUE(t.WaitIdle());  // the move's exposures painted
+    auto radix = t.Rect(kIdRadix);
+    screen_.Click(radix.centre_x(), radix.centre_y());
+    decimal = !decimal;
+    EXPECT_TRUE(t.WaitText(kIdRadix, decimal ? "RGB(10)" : "RGB(16)", 5s))
+        << "the click missed the radix button";
+    ASSERT_TRUE(t.WaitIdle());
+  }
   t.StartProbe();
   auto dialog = t.DialogRect();
   const int x = dialog.x + dialog.width + 100, y = dialog.y + 30;

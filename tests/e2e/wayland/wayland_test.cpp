@@ -3,7 +3,9 @@
 // captures where the compositor offers them (sway), X windows and Tinctra's own dialog
 // through X as ever, positions exactly, on a scaled output too; without a capture
 // protocol (weston) those readings are "Color Invalid."; a compositor that stops
-// answering or dies neither hangs nor crashes Tinctra. The pointer is the compositor's,
+// answering or dies neither hangs nor crashes Tinctra, and one that takes its time
+// (tools/wlslow, a compositor of our own) gives every reading within the bound. The
+// pointer is the compositor's,
 // moved by our virtual pointer (wlpointer) under sway, by XTest on the Xvfb that the
 // nested weston runs in.
 #include <gtest/gtest.h>
@@ -17,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/process.h"
 #include "support/screen.h"
@@ -66,28 +70,28 @@ std::string Captured(int x, int y) {
   return words.substr(words.rfind(' ') + 1);
 }
 
-// The compositor's pointer, through wlpointer: each command is answered once the
-// compositor has handled it.
-class VirtualPointer {
+// A helper program spoken to a line at a time on its stdin and stdout.
+class Coprocess {
  public:
-  VirtualPointer(int width, int height) {
+  explicit Coprocess(const std::vector<std::string>& argv) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC)) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
-      execl(WLPOINTER_BINARY, WLPOINTER_BINARY, "0", "0", std::to_string(width).c_str(),
-            std::to_string(height).c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
       _exit(127);
     }
     close(in[0]);
     close(out[1]);
     to_ = fdopen(in[1], "w");
     from_ = fdopen(out[0], "r");
-    ready_ = Answer() == "ready";
   }
-  ~VirtualPointer() {
+  ~Coprocess() {
     if (to_) fclose(to_);
     if (from_) fclose(from_);
     if (pid_ > 0) {
@@ -95,28 +99,43 @@ class VirtualPointer {
       waitpid(pid_, nullptr, 0);
     }
   }
+  // Says a line and returns the answer.
+  std::string Ask(const std::string& line) {
+    if (!to_) return "";
+    std::fprintf(to_, "%s\n", line.c_str());
+    std::fflush(to_);
+    return Answer();
+  }
+  std::string Answer() {
+    char buf[256];
+    if (!from_ || !std::fgets(buf, sizeof buf, from_)) return "";
+    std::string s(buf);
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+// The compositor's pointer, through wlpointer: each command is answered once the
+// compositor has handled it.
+class VirtualPointer {
+ public:
+  VirtualPointer(int width, int height)
+      : process_({WLPOINTER_BINARY, "0", "0", std::to_string(width), std::to_string(height)}) {
+    ready_ = process_.Answer() == "ready";
+  }
   bool ready() const { return ready_; }
   bool Move(int x, int y) { return Say("move " + std::to_string(x) + " " + std::to_string(y)); }
   bool Press() { return Say("press"); }
   bool Release() { return Say("release"); }
 
  private:
-  bool Say(const std::string& line) {
-    if (!to_) return false;
-    std::fprintf(to_, "%s\n", line.c_str());
-    std::fflush(to_);
-    return Answer() == "ok";
-  }
-  std::string Answer() {
-    char buf[64];
-    if (!from_ || !std::fgets(buf, sizeof buf, from_)) return "";
-    std::string s(buf);
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  pid_t pid_ = -1;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+  bool Say(const std::string& line) { return process_.Ask(line) == "ok"; }
+  Coprocess process_;
   bool ready_ = false;
 };
 
@@ -174,7 +193,8 @@ class XPatches {
 // dialog is found by its process and waited for until it is viewable and painted.
 class WlTinctra {
  public:
-  explicit WlTinctra(Display* dpy) : dpy_(dpy), process_({TinctraBinary()}) {
+  explicit WlTinctra(Display* dpy, const std::vector<std::string>& env = {})
+      : dpy_(dpy), process_({TinctraBinary()}, {env, Process::Stdout::kInherit}) {
     Eventually(
         [&] {
           for (Window w : wintext::ProbeDialogs(dpy_))
@@ -186,6 +206,7 @@ class WlTinctra {
     if (dialog_) std::this_thread::sleep_for(300ms);
   }
   bool started() const { return dialog_ != 0; }
+  Window dialog() const { return dialog_; }
   Process& process() { return process_; }
   Window Control(long id) { return wintext::Control(dpy_, dialog_, id); }
   std::string Text(long id) { return wintext::Text(dpy_, Control(id)); }
@@ -214,8 +235,8 @@ class WaylandTest : public ::testing::Test {
   }
 
   // Tinctra, its dialog at (x, y) of the layout.
-  std::unique_ptr<WlTinctra> StartTinctra(int x, int y) {
-    auto t = std::make_unique<WlTinctra>(screen_.dpy());
+  std::unique_ptr<WlTinctra> StartTinctra(int x, int y, const std::vector<std::string>& env = {}) {
+    auto t = std::make_unique<WlTinctra>(screen_.dpy(), env);
     if (!t->started()) return nullptr;
     Sway("[class=\"Tinctra\"] move absolute position " + std::to_string(x) + " " +
          std::to_string(y));
@@ -332,6 +353,83 @@ TEST_F(WaylandTest, CompositorThatStopsAnsweringGivesNoColourUntilItAnswers) {
   EXPECT_TRUE(t->WaitText(kIdColor, kInvalid, 5s));
   ASSERT_EQ(kill(compositor, SIGCONT), 0);
   EXPECT_TRUE(t->WaitText(kIdColor, kDesktop));
+  EXPECT_TRUE(t->process().Running());
+  EXPECT_TRUE(pointer.Release());
+}
+
+// A compositor that takes its time: the desktop's pixels come from a compositor of our
+// own (tools/wlslow, which answers each capture a set time after it was asked, with a
+// colour made from the point) while the X side is sway's Xwayland. Captures answered
+// in 35 and in 70 ms give every reading its colour, the colour of its own point, and
+// never "Color Invalid.", as every change of the colour text shows; past the reading's
+// bound every reading is "Color Invalid." without a hang; and the dialog answers pings
+// all along, while Tinctra spends most of each tick awaiting a capture.
+TEST_F(WaylandTest, ASlowCompositorGivesEveryReadingWithinTheBound) {
+  VirtualPointer pointer(width_, height_);
+  ASSERT_TRUE(pointer.ready());
+  Coprocess slow({WLSLOW_BINARY, std::to_string(width_), std::to_string(height_), "0"});
+  const std::string socket = slow.Answer();
+  ASSERT_EQ(socket.rfind("wayland-slow-", 0), 0u) << socket;
+  auto t = StartTinctra(100, 100, {"WAYLAND_DISPLAY=" + socket});
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(StartProbe(*t, pointer));
+  auto colour_of = [](int x, int y) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d : %3d : %3d", x & 255, y & 255, 0x99);
+    return std::string(text);
+  };
+  // The connection to the compositor is made at the first reading of the desktop.
+  ASSERT_TRUE(ReadAt(*t, pointer, 900, 500));
+  ASSERT_TRUE(t->WaitText(kIdColor, colour_of(900, 500)));
+
+  // Every value the colour text takes, read as it changes.
+  Display* dpy = screen_.dpy();
+  const Window colour = t->Control(kIdColor);
+  const Atom name = XInternAtom(dpy, "_NET_WM_NAME", False);
+  XSelectInput(dpy, colour, PropertyChangeMask);
+  XSync(dpy, False);
+  std::vector<std::string> invalid_at;
+  auto watch_until = [&](const std::function<bool()>& done) {
+    const Deadline deadline(20s);
+    for (;;) {
+      while (XPending(dpy) > 0) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        if (e.type != PropertyNotify || e.xproperty.window != colour || e.xproperty.atom != name)
+          continue;
+        if (t->Text(kIdColor) == kInvalid) invalid_at.push_back(t->Text(kIdPosition));
+      }
+      if (done()) return true;
+      if (deadline.passed()) return false;
+      WaitReadable(ConnectionNumber(dpy), Deadline(10ms));
+    }
+  };
+  for (int delay : {35, 70}) {
+    SCOPED_TRACE(delay);
+    ASSERT_EQ(slow.Ask("delay " + std::to_string(delay)), "ok");
+    for (int i = 0; i < 6; ++i) {
+      const int x = 700 + 41 * i, y = 300 + 29 * i;
+      SCOPED_TRACE(PositionOf(x, y));
+      ASSERT_TRUE(pointer.Move(x, y));
+      EXPECT_TRUE(watch_until([&] {
+        return t->Text(kIdPosition) == PositionOf(x, y) && t->Text(kIdColor) == colour_of(x, y);
+      }));
+      // More readings of the same point, which change the text only if one fails.
+      const Deadline more(400ms);
+      watch_until([&] { return more.passed(); });
+      EXPECT_TRUE(Ping(t->dialog(), 5s));
+    }
+  }
+  EXPECT_TRUE(invalid_at.empty()) << invalid_at.size() << " readings \"Color Invalid.\", first at "
+                                  << invalid_at.front();
+  EXPECT_EQ(t->Text(kIdColor), colour_of(700 + 41 * 5, 300 + 29 * 5));
+
+  ASSERT_EQ(slow.Ask("delay 150"), "ok");
+  EXPECT_TRUE(t->WaitText(kIdColor, kInvalid, 5s));
+  EXPECT_TRUE(Ping(t->dialog(), 5s));
+  ASSERT_EQ(slow.Ask("delay 0"), "ok");
+  ASSERT_TRUE(ReadAt(*t, pointer, 901, 501));
+  EXPECT_TRUE(t->WaitText(kIdColor, colour_of(901, 501)));
   EXPECT_TRUE(t->process().Running());
   EXPECT_TRUE(pointer.Release());
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/api/extensions.h"
 #include "platform/x11/x11_connection.h"
@@ -153,38 +154,40 @@ TEST_F(ControlsTest, StaticPassesPressesThroughUnlessNotify) {
   EXPECT_EQ(rec.commands(IDC_PLAIN, STN_CLICKED), 0);
 }
 
-// A dead key and a letter make one character in an editable edit: the input method
-// hands the composed text over as a key event of keycode 0, which is taken only when
-// the input method put it back itself (one from another client is refused).
-TEST_F(ControlsTest, ComposedTextReachesTheEdit) {
-  setenv("LC_ALL", "C.UTF-8", 1);  // before the first connection: the locale's Compose
+// Keys type their text into an editable edit without an input method: a Latin-1
+// letter and a Unicode keysym come out in UTF-8, a dead key types nothing and leaves
+// the next letter as it is (nothing is composed), and the locale's character set does
+// not matter.
+TEST_F(ControlsTest, KeyTextWithoutAnInputMethod) {
+  setenv("LC_ALL", "C.UTF-8", 1);  // before the first connection
   ASSERT_TRUE(open(IDD_SAMPLE));
   ASSERT_TRUE(uitest::wait_active(dlg));
   SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_RW)), TRUE);
-  // A keycode of no key made dead_acute for the test.
+  // Keycodes of no key, made the test's keys.
   Display* d = x.display();
   int min = 0, max = 0, per = 0;
   XDisplayKeycodes(d, &min, &max);
   KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
-  int spare = 0;
-  for (int k = max; k >= min && !spare; --k) {
+  std::vector<int> spare;
+  for (int k = max; k >= min && spare.size() < 3; --k) {
     bool empty = true;
     for (int i = 0; i < per; ++i) empty = empty && map[(k - min) * per + i] == NoSymbol;
-    if (empty) spare = k;
+    if (empty) spare.push_back(k);
   }
   XFree(map);
-  ASSERT_NE(spare, 0);
-  KeySym dead = XStringToKeysym("dead_acute");
-  XChangeKeyboardMapping(d, spare, 1, &dead, 1);
+  ASSERT_EQ(spare.size(), 3u);
+  KeySym keys[] = {XStringToKeysym("dead_acute"), XK_eacute, 0x1003042 /* U+3042 */};
+  for (int i = 0; i < 3; ++i) XChangeKeyboardMapping(d, spare[i], 1, &keys[i], 1);
   XSync(d, False);
   uitest::settle(dlg);
-  // The dead key is the first key the dialog gets: the one that opens the input method.
-  x.key(dead, true);
-  x.key(dead, false);
+  x.tap(keys[0]);
   x.tap(XK_e);
-  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return text(IDC_RW) == "\xC3\xA9"; })) << text(IDC_RW);
+  x.tap(keys[1]);
+  x.tap(keys[2]);
+  EXPECT_TRUE(uitest::pump_until(dlg, [&] { return text(IDC_RW) == "e\xC3\xA9\xE3\x81\x82"; }))
+      << text(IDC_RW);
   KeySym none = NoSymbol;
-  XChangeKeyboardMapping(d, spare, 1, &none, 1);
+  for (int k : spare) XChangeKeyboardMapping(d, k, 1, &none, 1);
   XSync(d, False);
 }
 
@@ -194,6 +197,14 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingButItsSelectionReachesOthers) {
   SetWindowText(item(IDC_RO), "255 :   0 :  16");
   SetWindowText(item(IDC_RW), "");
   rec.seen.clear();
+
+  // Another program holds CLIPBOARD with a text, so that a paste would have something
+  // to insert.
+  ASSERT_EQ(std::system("printf pasted | xclip -selection clipboard -i 2>/dev/null"), 0);
+  std::string offered;
+  ASSERT_TRUE(uitest::pump_until(dlg, [&] {
+    return tinctra::get_selection_text(tinctra::kClipboard, &offered) && offered == "pasted";
+  }));
 
   // Typing, Backspace, cut and paste change nothing in the read-only edit.
   x.click(uitest::centre_of(item(IDC_RO)));

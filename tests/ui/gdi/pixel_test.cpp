@@ -2,7 +2,10 @@
 // and through the desktop's, exact 8-bit components on the screen's visual (this test
 // runs on depth 16, 24 and 30 servers), CLR_INVALID wherever no colour can be read, and
 // one request per read.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/x11/x11_draw.h"
 #include "tests/ui/gdi/gdi_fixture.h"
@@ -171,6 +174,65 @@ TEST_F(GdiPixel, OurOwnDrawingReadsBackOnThisVisual) {
   }
   gdi::destroy_window_dc(dc);
   XDestroyWindow(dpy, mine);
+}
+
+// Every level of every channel reads as the components the server itself reports for
+// it (XQueryColors, on the other program's connection): depth 16 and 30 screens give
+// the high bits of a level again where scaling it by rounding would be one off (10 of
+// the 64 greens of depth 16, 170 of each 1024 levels of depth 30).
+TEST_F(GdiPixel, EveryLevelReadsAsTheServerReportsIt) {
+  SCOPED_TRACE(screen_depth());
+  Display* d = other.dpy;
+  Visual* v = DefaultVisual(d, DefaultScreen(d));
+  const unsigned long masks[3] = {v->red_mask, v->green_mask, v->blue_mask};
+  unsigned long most = 0;
+  for (unsigned long m : masks) most = std::max(most, (m >> __builtin_ctzl(m)) + 1);
+  ASSERT_LE(most, 1024u);
+  // One row a channel, one column a level.
+  const int w = static_cast<int>(most), kY = 600;
+  Window win = gdi_test::make_window(d, 0, kY, w, 3, 0);
+  Pixmap picture = XCreatePixmap(d, win, static_cast<unsigned>(w), 3,
+                                 static_cast<unsigned>(DefaultDepth(d, DefaultScreen(d))));
+  GC gc = XCreateGC(d, picture, 0, nullptr);
+  std::vector<XColor> want;
+  for (int row = 0; row < 3; ++row) {
+    const unsigned long levels = (masks[row] >> __builtin_ctzl(masks[row])) + 1;
+    for (int x = 0; x < w; ++x) {
+      XColor c{};
+      c.pixel = (std::min<unsigned long>(static_cast<unsigned long>(x), levels - 1)
+                 << __builtin_ctzl(masks[row])) &
+                masks[row];
+      XSetForeground(d, gc, c.pixel);
+      XDrawPoint(d, picture, gc, x, row);
+      want.push_back(c);
+    }
+  }
+  XQueryColors(d, DefaultColormap(d, DefaultScreen(d)), want.data(), static_cast<int>(want.size()));
+  XSetWindowBackgroundPixmap(d, win, picture);
+  XClearWindow(d, win);
+  XFreeGC(d, gc);
+  XFreePixmap(d, picture);
+  XSync(d, False);
+  HDC dc = gdi_test::window_dc(win, 0, kY, w, 3, false);
+  int wrong = 0;
+  std::string first;
+  for (int row = 0; row < 3; ++row) {
+    for (int x = 0; x < w; ++x) {
+      const XColor& c = want[static_cast<size_t>(row * w + x)];
+      const COLORREF expected = RGB(c.red >> 8, c.green >> 8, c.blue >> 8);
+      const COLORREF got = GetPixel(dc, x, row);
+      if (got != expected && wrong++ < 5) {
+        char line[96];
+        std::snprintf(line, sizeof line, "pixel %#lx reads %06lx, the server says %06lx; ", c.pixel,
+                      static_cast<unsigned long>(got), static_cast<unsigned long>(expected));
+        first += line;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << first;
+  gdi::destroy_window_dc(dc);
+  XDestroyWindow(d, win);
+  XSync(d, False);
 }
 
 TEST_F(GdiPixel, ChildWindowsAndWindowsOfAnotherDepth) {

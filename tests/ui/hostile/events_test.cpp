@@ -90,17 +90,22 @@ TEST_F(EventsTest, DeleteWindowFromTheManagerIsHonoured) {
 
 // A key or button event any client can make up: the server marks it synthetic, and
 // Tinctra takes none of them (a terminal refuses them too). XTest input is real and
-// still works.
-XEvent InputTo(Display* dpy, Window w, int type, unsigned detail, int x = 5, int y = 5,
-               unsigned state = 0) {
+// still works. The event is at the middle of its window, in the window's and in root
+// coordinates, where a real one would be: a press on the probe icon would start a probe
+// if it were taken.
+XEvent InputTo(Display* dpy, Window w, int type, unsigned detail, unsigned state = 0) {
+  wintext::Rect at;
+  wintext::RootRect(dpy, w, &at);
   XEvent ev{};
   ev.type = type;
   ev.xkey.display = dpy;
   ev.xkey.window = w;
   ev.xkey.root = DefaultRootWindow(dpy);
   ev.xkey.time = CurrentTime;
-  ev.xkey.x = x;
-  ev.xkey.y = y;
+  ev.xkey.x = at.width / 2;
+  ev.xkey.y = at.height / 2;
+  ev.xkey.x_root = at.x + at.width / 2;
+  ev.xkey.y_root = at.y + at.height / 2;
   ev.xkey.same_screen = True;
   ev.xkey.state = state;
   if (type == ButtonPress || type == ButtonRelease) {
@@ -142,8 +147,9 @@ TEST_F(EventsTest, SyntheticKeysAndButtonsAreRefused) {
     SCOPED_TRACE(c.what);
     const Window target = c.control ? tinctra().Control(c.control) : tinctra().dialog();
     ASSERT_TRUE(target);
-    XEvent ev = InputTo(d, target, c.type, c.detail, 5, 5, c.state);
-    if (c.type == MotionNotify) ev.xmotion.x = ev.xmotion.y = -30000;
+    XEvent ev = InputTo(d, target, c.type, c.detail, c.state);
+    if (c.type == MotionNotify)
+      ev.xmotion.x = ev.xmotion.y = ev.xmotion.x_root = ev.xmotion.y_root = -30000;
     SendSynthetic(d, target, ev);  // no mask: to the client that made the window
     // Handled, and asleep with no timer: no probe runs.
     ASSERT_TRUE(tinctra().WaitIdle());

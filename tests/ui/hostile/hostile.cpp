@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <cstdint>
 #include <cstring>
@@ -85,6 +86,45 @@ void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask) {
   XSync(dpy, False);
 }
 
+Pinger::Pinger(Window w) : d_(XOpenDisplay(nullptr)), w_(w) {
+  if (!d_) return;
+  protocols_ = XInternAtom(d_, "WM_PROTOCOLS", False);
+  ping_ = XInternAtom(d_, "_NET_WM_PING", False);
+  XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
+  XSync(d_, False);
+}
+
+Pinger::~Pinger() {
+  if (d_) XCloseDisplay(d_);
+}
+
+std::optional<Clock::duration> Pinger::Ping(Clock::duration timeout) {
+  if (!d_) return std::nullopt;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w_;
+  ev.xclient.message_type = protocols_;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(ping_);
+  ev.xclient.data.l[1] = ++token_;
+  ev.xclient.data.l[2] = static_cast<long>(w_);
+  const auto sent = Clock::now();
+  XSendEvent(d_, w_, False, NoEventMask, &ev);
+  XFlush(d_);
+  while (Clock::now() - sent < timeout) {
+    while (XPending(d_) > 0) {
+      XEvent in;
+      XNextEvent(d_, &in);
+      if (in.type == ClientMessage && in.xclient.message_type == protocols_ &&
+          static_cast<Atom>(in.xclient.data.l[0]) == ping_ && in.xclient.data.l[1] == token_)
+        return Clock::now() - sent;
+    }
+    pollfd p{ConnectionNumber(d_), POLLIN, 0};
+    poll(&p, 1, 5);
+  }
+  return std::nullopt;
+}
+
 // ---------------------------------------------------------------- the fixture
 
 void HostileTest::SetUp() {
@@ -102,7 +142,11 @@ void HostileTest::TearDown() {
 }
 
 bool HostileTest::Start(std::vector<std::string> args) {
-  tinctra_ = std::make_unique<Tinctra>(screen_, std::move(args));
+  return Start(Tinctra::Launch{std::move(args), {}, {}});
+}
+
+bool HostileTest::Start(const Tinctra::Launch& launch) {
+  tinctra_ = std::make_unique<Tinctra>(screen_, launch);
   EXPECT_TRUE(tinctra_->started());
   if (!tinctra_->started()) return false;
   // Presses aim at where the probe icon is: wait until the manager has finished placing

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,25 @@ bool RequestedFrame(support::Screen& screen, Window client, wintext::Rect* out);
 // the server marks it synthetic.
 void SendSynthetic(Display* dpy, Window w, XEvent ev, long mask = NoEventMask);
 
+// Pings top level `w` as a window manager does, on a connection of its own opened (and
+// its atoms interned) when this is made, so that the time measured is the dialog's
+// answer, not the round trips of a new connection to a server that an attack keeps
+// busy. Ping gives the time the answer took, or nothing when none came within `timeout`.
+class Pinger {
+ public:
+  explicit Pinger(Window w);
+  ~Pinger();
+  Pinger(const Pinger&) = delete;
+  Pinger& operator=(const Pinger&) = delete;
+  std::optional<Clock::duration> Ping(Clock::duration timeout);
+
+ private:
+  Display* d_;
+  Window w_;
+  Atom protocols_ = None, ping_ = None;
+  long token_ = 0x4B00;
+};
+
 // A fixture: a test connection, the colour patches at a fixed place away from the
 // dialog, and a Tinctra started when the case asks (some cases prepare the display
 // first). A failure leaves a screenshot in the e2e output folder.
@@ -72,6 +92,7 @@ class HostileTest : public ::testing::Test {
 
   // Starts Tinctra; fails the case (and returns false) when its dialog does not come.
   bool Start(std::vector<std::string> args = {});
+  bool Start(const Tinctra::Launch& launch);
   Tinctra& tinctra() { return *tinctra_; }
   Display* dpy() { return screen_.dpy(); }
   Window root() { return DefaultRootWindow(screen_.dpy()); }

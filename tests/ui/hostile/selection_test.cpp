@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "hostile.h"
 
@@ -108,6 +109,13 @@ TEST_F(SelectionTest, AnswersEveryTargetTheIcccmAsksFor) {
   ASSERT_EQ(stamp.items.size(), 1u);
   EXPECT_NE(stamp.items[0], 0);
   const long taken = stamp.items[0];
+  // Asked again once more input has reached Tinctra: still the time the selection was
+  // taken, not the time of its latest event.
+  std::this_thread::sleep_for(50ms);
+  screen_.Key("Shift_L");
+  ASSERT_TRUE(tinctra().WaitIdle());
+  ASSERT_EQ(r.Convert(r.atom("TIMESTAMP"), prop), prop);
+  EXPECT_EQ(r.Read(prop).items, std::vector<long>{taken});
   // The texts; and with no property named (an obsolete client), the target's name.
   for (const char* t : {"UTF8_STRING", "STRING"}) {
     SCOPED_TRACE(t);

@@ -267,8 +267,12 @@ void OtherProgram::destroy(Window w) {
 }
 
 std::string run(const std::string& command) {
+  // The X tools print a text in the locale's character set, and escape what it cannot
+  // hold: xprop shows "絶対座標" as octal escapes in the C locale. They are given a
+  // UTF-8 locale, which every Debian system has, whatever the user's.
+  const std::string shell = "export LC_ALL=C.UTF-8; " + command;
   std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(shell.c_str(), "r"), pclose);
   if (!p) return out;
   char buf[512];
   size_t n;

@@ -87,7 +87,7 @@ class OtherProgram {
   std::vector<Window> frames_;  // the manager's frames of make_window's windows
 };
 
-// Runs a command, returning what it printed.
+// Runs a command in a UTF-8 locale, returning what it printed.
 std::string run(const std::string& command);
 
 }  // namespace coretest

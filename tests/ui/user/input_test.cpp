@@ -164,6 +164,65 @@ TEST(CoreInput, CaptureDeliversTheReleaseOverAnotherProgram) {
   DestroyWindow(top);
 }
 
+// Motion under a captured drag's grab comes as hints. Where nobody asks where the
+// pointer is, the captor follows every move as before; where the program asks (as a
+// probe's tick does), the moves between two questions come as one motion, and once it
+// stops asking the captor is told where the pointer went all the same.
+TEST(CoreInput, ACapturedDragIsToldOfMotionOnceBetweenThePointerQuestions) {
+  Screen s;
+  HWND top = make_top_level(RECT{200, 200, 400, 300});
+  HWND probe = make_child(top, 1006, RECT{10, 10, 50, 50});
+  g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (h == probe && m == WM_LBUTTONDOWN) SetCapture(top);
+    if (h == top && m == WM_LBUTTONUP) ReleaseCapture();
+    return false;
+  };
+  g_record_moves = true;
+  auto moves = [&] {
+    std::vector<POINT> out;
+    for (const Seen& x : seen())
+      if (x.hwnd == top && x.message == WM_MOUSEMOVE)
+        out.push_back(POINT{GET_X_LPARAM(x.lParam), GET_Y_LPARAM(x.lParam)});
+    return out;
+  };
+  auto last_move_at = [&](int x, int y) {
+    auto got = moves();
+    return !got.empty() && got.back().x == x - 200 && got.back().y == y - 200;
+  };
+  move_pointer(s.rx(220), s.ry(220));
+  button(1, true);
+  ASSERT_TRUE(pump_until([&] { return GetCapture() == top; }, 3000));
+
+  clear_seen();
+  for (int i = 0; i < 20; ++i) {
+    move_pointer(s.rx(230 + 5 * i), s.ry(240));
+    pump_for(5);
+  }
+  EXPECT_TRUE(pump_until([&] { return last_move_at(325, 240); }));
+  EXPECT_GT(moves().size(), 1u);
+
+  // Each move handled before the next (settle), a question every fifth move: one
+  // motion for each five, where every move gave one before.
+  clear_seen();
+  for (int i = 0; i < 40; ++i) {
+    POINT at;
+    if (i % 5 == 0) {
+      ASSERT_TRUE(GetCursorPos(&at));
+    }
+    move_pointer(s.rx(301 + i), s.ry(250));
+    settle(false);
+  }
+  EXPECT_GE(moves().size(), 8u);
+  EXPECT_LE(moves().size(), 12u);
+  EXPECT_TRUE(pump_until([&] { return last_move_at(340, 250); }));
+
+  button(1, false);
+  EXPECT_TRUE(pump_until([] { return GetCapture() == nullptr; }, 3000));
+  g_record_moves = false;
+  g_hook = nullptr;
+  DestroyWindow(top);
+}
+
 TEST(CoreInput, DestroyingTheCaptorReleasesTheGrab) {
   Screen s;
   HWND top = make_top_level(RECT{200, 200, 400, 300});

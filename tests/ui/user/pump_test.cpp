@@ -1,20 +1,27 @@
 // Sources added to the message pump's poll(): a pipe's readable end wakes a blocked
 // GetMessage, a deadline wakes it on time, hang-up reaches the owner, a writer is woken
 // when there is room, and callbacks that remove sources (their own or another's) are
-// safe.
+// safe. A handler's await of an answer serves pings, exposures and the sources that
+// take part, dispatches nothing, and ends at its deadline.
 #include "platform/user/pump.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
+// After gtest, whose names the X headers' macros (None, Bool) would take.
+#include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "harness.h"
+#include "platform/api/extensions.h"
 #include "platform/api/windows.h"
+#include "platform/user/window.h"
 
 namespace {
 
@@ -186,6 +193,123 @@ TEST(CorePump, AnFdClosedWhileAddedDropsItsSourceWithoutACall) {
   EXPECT_EQ(next_message(100).message, static_cast<UINT>(WM_TIMER));
   EXPECT_EQ(next_message(100).message, static_cast<UINT>(WM_TIMER));
   EXPECT_EQ(calls, 0);
+}
+
+// Another program that pings a window of ours as a window manager does, and sees the
+// answer on the root.
+class Pinger {
+ public:
+  Pinger() : d_(XOpenDisplay(nullptr)) {
+    XSelectInput(d_, DefaultRootWindow(d_), SubstructureNotifyMask);
+    XSync(d_, False);
+  }
+  ~Pinger() { XCloseDisplay(d_); }
+  int fd() const { return ConnectionNumber(d_); }
+  void ping(Window w, long token) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d_, "_NET_WM_PING", False));
+    e.xclient.data.l[1] = token;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(d_, w, False, NoEventMask, &e);
+    XFlush(d_);
+  }
+  // Exposes all of `w` (its next paint is then due).
+  void expose(Window w) {
+    XClearArea(d_, w, 0, 0, 0, 0, True);
+    XFlush(d_);
+  }
+  // Whether the answer to the ping of `token` has come (without waiting).
+  bool answered(long token) {
+    while (XPending(d_) > 0) {
+      XEvent e;
+      XNextEvent(d_, &e);
+      if (e.type == ClientMessage && e.xclient.window == DefaultRootWindow(d_) &&
+          e.xclient.data.l[1] == token)
+        got_ = true;
+    }
+    return got_;
+  }
+
+ private:
+  Display* d_;
+  bool got_ = false;
+};
+
+TEST(CorePump, AnAwaitAnswersPingsAndNotesExposuresButDispatchesNothing) {
+  coretest::register_classes();
+  HWND h = CreateWindowEx(0, "CoreRecorder", "await", WS_POPUP | WS_VISIBLE, 50, 50, 200, 100,
+                          nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  const Window xid = tinctra::native_window(h);
+  coretest::settle(false);
+  auto paint_due = [h] { return user::window(h) && user::window(h)->needs_paint; };
+  ASSERT_FALSE(paint_due());
+
+  Pinger other;
+  Pipe p;
+  int served_calls = 0, other_calls = 0;
+  // The other program's connection takes part in awaits; a pipe's source does not.
+  user::PumpSource in_awaits = reader(other.fd(), [&] { ++served_calls; });
+  in_awaits.in_awaits = true;
+  unsigned served = user::pump_add_source(in_awaits);
+  unsigned not_served = user::pump_add_source(reader(p.r(), [&] { ++other_calls; }));
+  PostMessage(h, WM_USER + 7, 0, 0);
+  SetTimer(h, 1, 10, nullptr);
+  coretest::clear_seen();
+  p.write_byte('x');
+  other.expose(xid);
+  other.ping(xid, 0x7A11);
+  // Long enough for any machine: what ends it is the answer.
+  EXPECT_TRUE(user::await_answer([&] { return other.answered(0x7A11); }, 20000));
+  EXPECT_GT(served_calls, 0);
+  EXPECT_EQ(other_calls, 0);
+  EXPECT_TRUE(coretest::seen().empty()) << coretest::seen().front().message;
+  // The exposure was noted: the window's paint is due, once messages are handed out.
+  EXPECT_TRUE(paint_due());
+  // Then the pump goes on as before: the message, the timer, the paint and the pipe.
+  auto handed_out = [&] {
+    auto got = coretest::seen_messages(h);
+    auto has = [&](UINT m) { return std::find(got.begin(), got.end(), m) != got.end(); };
+    return has(WM_USER + 7) && has(WM_TIMER) && has(WM_PAINT) && other_calls > 0;
+  };
+  for (int i = 0; i < 1000 && !handed_out(); ++i) {
+    MSG m = next_message();
+    DispatchMessage(&m);
+  }
+  EXPECT_TRUE(handed_out());
+  KillTimer(h, 1);
+  user::pump_remove_source(served);
+  user::pump_remove_source(not_served);
+  DestroyWindow(h);
+}
+
+TEST(CorePump, AnAwaitWithoutAnAnswerEndsAtItsDeadlineAndOneInsideItDoesNotWait) {
+  const uint64_t start = ms_now();
+  int asked = 0;
+  EXPECT_FALSE(user::await_answer(
+      [&] {
+        ++asked;
+        return false;
+      },
+      150));
+  const uint64_t took = ms_now() - start;
+  EXPECT_GE(took, 150u);
+  EXPECT_LT(took, 10000u);  // no hang
+  EXPECT_GE(asked, 1);
+
+  bool inner = true;
+  EXPECT_TRUE(user::await_answer(
+      [&] {
+        const uint64_t t0 = ms_now();
+        inner = user::await_answer([] { return false; }, 5000);
+        return ms_now() - t0 < 1000;
+      },
+      5000));
+  EXPECT_FALSE(inner);
 }
 
 }  // namespace

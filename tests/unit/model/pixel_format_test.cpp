@@ -55,6 +55,26 @@ TEST(GdiPixelFormat, EveryComponentSurvivesDeepVisuals) {
   }
 }
 
+// With the server's component for each level, a pixel reads as the server says; a
+// table that does not fit its channel is not used.
+TEST(GdiPixelFormat, LevelsGiveTheServersComponents) {
+  gdi::ChannelLevels levels;
+  for (unsigned i = 0; i < 32; ++i) levels.red.push_back(static_cast<unsigned char>(i * 8 + i / 4));
+  for (unsigned i = 0; i < 64; ++i)
+    levels.green.push_back(static_cast<unsigned char>(i * 4 + i / 16));
+  levels.blue = levels.red;
+  gdi::PixelFormat f = kDepth16;
+  f.levels = &levels;
+  EXPECT_EQ(gdi::color_from_pixel(13u << 5, kDepth16), RGB(0, 53, 0));  // rounded
+  EXPECT_EQ(gdi::color_from_pixel(13u << 5, f), RGB(0, 52, 0));         // as reported
+  EXPECT_EQ(gdi::color_from_pixel(0xFFFF, f), RGB(255, 255, 255));
+  EXPECT_EQ(gdi::nearest_color(RGB(0, 53, 0), f), RGB(0, 52, 0));
+  levels.green.pop_back();  // 63 levels for a 6-bit channel
+  EXPECT_EQ(gdi::color_from_pixel(13u << 5, f), RGB(0, 53, 0));
+  EXPECT_EQ(gdi::channel_levels(kDepth30.green_mask), 1024u);
+  EXPECT_EQ(gdi::channel_level(0x3FF00000, kDepth30.red_mask), 1023u);
+}
+
 TEST(GdiPixelFormat, OutOfRangeColoursUseTheirLowBits) {
   EXPECT_EQ(gdi::pixel_from_color(CLR_INVALID, kDepth24), 0xFFFFFFu);
   EXPECT_EQ(gdi::pixel_from_color(0x01000080, kDepth24), 0x800000u);

@@ -39,8 +39,13 @@ TEST(CoreTimers, KillIsHarmlessAndPerWindowAndId) {
   EXPECT_FALSE(t.kill(hw(1), 1));
   t.kill_all(hw(2));
   EXPECT_EQ(take_all(t, 60), (std::vector<UINT_PTR>{2}));
+  UINT period = 0;
+  EXPECT_TRUE(t.period(hw(1), 2, &period));
+  EXPECT_EQ(period, 50u);
+  EXPECT_FALSE(t.period(hw(2), 1, &period));  // killed with its window's
   t.kill(hw(1), 2);
   EXPECT_TRUE(t.empty());
+  EXPECT_FALSE(t.period(hw(1), 2, &period));
   EXPECT_EQ(t.timeout_ms(0), -1);
 }
 

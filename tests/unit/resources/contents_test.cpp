@@ -505,16 +505,18 @@ TEST(ResContents, LoaderGivesTheEmbeddedBytesBack) {
             LookupIconIdFromDirectoryEx(dir.data, TRUE, 0, 0, 0));
 }
 
-// The Windows build: a 32-bit i386 executable for the GUI subsystem, and a manifest
-// that makes UTF-8 the process's code page, so that the system's ANSI functions give the
-// program's texts back unchanged. No visual styles: a themed progress bar would ignore
-// the bar colours.
+// The Windows build: a 32-bit i386 executable for the GUI subsystem, with no time
+// stamp (two builds of the same sources are the same bytes), and a manifest that makes
+// UTF-8 the process's code page, so that the system's ANSI functions give the program's
+// texts back unchanged, and names the versions of Windows the program was made for. No
+// visual styles: a themed progress bar would ignore the bar colours.
 TEST(ResContents, WindowsExecutableAndManifest) {
   if (!windows_build()) GTEST_SKIP() << "not a Windows executable";
   resreader::PeImage pe = resreader::parse_pe(executable());
   EXPECT_EQ(pe.machine, 0x014C);  // i386
   EXPECT_EQ(pe.magic, 0x010B);    // PE32
   EXPECT_EQ(pe.subsystem, 2);     // Windows GUI
+  EXPECT_EQ(pe.timestamp, 0u);
   const Resource* manifest = find("#24", "#1");
   ASSERT_NE(manifest, nullptr);
   EXPECT_EQ(manifest->language, 0x0411);
@@ -524,6 +526,21 @@ TEST(ResContents, WindowsExecutableAndManifest) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("Common-Controls"), std::string::npos) << text;
+  const char* supported[] = {
+      "e2011457-1546-43c5-a5fe-008deee3d3f0",  // Windows Vista
+      "35138b9a-5d96-4fbd-8e2d-a2440225f93a",  // Windows 7
+      "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",  // Windows 8
+      "1f676c76-80e1-4239-95bb-83d0f6d0da78",  // Windows 8.1
+      "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a",  // Windows 10 and 11
+  };
+  size_t compatibility =
+      text.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">");
+  ASSERT_NE(compatibility, std::string::npos) << text;
+  for (const char* id : supported) {
+    size_t at = text.find(std::string("<supportedOS Id=\"{") + id + "}\"/>");
+    EXPECT_NE(at, std::string::npos) << id;
+    EXPECT_GT(at, compatibility) << id;
+  }
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ inline bool is_pe(const Bytes& file) {
 }
 
 struct PeImage {
-  uint16_t machine = 0;  // 0x014C: i386
-  uint16_t magic = 0;    // 0x010B: PE32
+  uint16_t machine = 0;    // 0x014C: i386
+  uint32_t timestamp = 0;  // of the file header; 0 when the linker wrote none
+  uint16_t magic = 0;      // 0x010B: PE32
   uint16_t subsystem = 0;
   std::vector<Resource> resources;  // in directory order: type, name, language
 };
@@ -79,7 +80,8 @@ inline PeImage parse_pe(const Bytes& file) {
   if (c.u32() != 0x00004550) throw std::runtime_error("no PE signature");
   image.machine = c.u16();
   uint16_t section_count = c.u16();
-  c.pos += 12;
+  image.timestamp = c.u32();
+  c.pos += 8;
   uint16_t optional_size = c.u16();
   c.u16();  // characteristics
   size_t optional = c.pos;

@@ -2,8 +2,9 @@
 // libwayland-server compositor on a thread of the test, offering one output, xdg-output
 // and screen copy, which answers captures as each case says: exactly (in each format
 // decoded, upside down, with padded rows), with a format or a size it must not be
-// taken at, never, with a failure, or by closing the connection. Every answer must be a
-// colour or CLR_INVALID within the bound, and nothing may crash, leak or hang.
+// taken at, never, with a failure, by closing the connection, or late. Every answer
+// must be a colour or CLR_INVALID within the bound, an answer must be the one asked
+// for, and nothing may crash, leak or hang.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ enum class Mode {
   kFail,       // the failed event at once
   kClose,      // closes the connection when asked to copy
   kNoBuffer,   // buffer_done without any buffer offered
+  kSlow,       // exactly, `delay_ms` after the copy (`first_delay_ms` for the first), red = x
 };
 
 struct Server {
@@ -39,6 +41,7 @@ struct Server {
   uint32_t word = 0;  // the top-left pixel's little-endian word
   std::string output_name = "TEST-1";
   int outputs = 1;
+  int delay_ms = 0, first_delay_ms = -1;
   std::atomic<int> captures{0};
   wl_display* display = nullptr;
   std::thread thread;
@@ -47,25 +50,55 @@ struct Server {
 
 Server* g_server = nullptr;
 
-void frame_copy(wl_client* client, wl_resource* frame, wl_resource* buffer) {
-  Server* s = g_server;
-  if (s->mode == Mode::kSilent) return;
-  if (s->mode == Mode::kClose) {
-    wl_client_destroy(client);
-    return;
-  }
+// A capture answered later (Mode::kSlow): the frame's own data, dropped with it.
+struct Later {
+  int x = 0;
+  wl_resource* frame = nullptr;
+  wl_resource* buffer = nullptr;
+  wl_event_source* timer = nullptr;
+};
+
+void fill(wl_resource* buffer, uint32_t word, bool y_invert) {
   wl_shm_buffer* shm = wl_shm_buffer_get(buffer);
-  if (!shm) {
-    zwlr_screencopy_frame_v1_send_failed(frame);
-    return;
-  }
   wl_shm_buffer_begin_access(shm);
   auto* data = static_cast<uint8_t*>(wl_shm_buffer_get_data(shm));
   const int32_t stride = wl_shm_buffer_get_stride(shm), height = wl_shm_buffer_get_height(shm);
   std::memset(data, 0x55, static_cast<size_t>(stride * height));  // every other pixel
-  uint8_t* p = data + (s->mode == Mode::kYInvert ? (height - 1) * stride : 0);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(s->word >> (8 * i));
+  uint8_t* p = data + (y_invert ? (height - 1) * stride : 0);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
   wl_shm_buffer_end_access(shm);
+}
+
+int answer_later(void* data) {
+  auto* l = static_cast<Later*>(data);
+  fill(l->buffer, static_cast<uint32_t>(l->x) << 16 | 0x3456, false);
+  zwlr_screencopy_frame_v1_send_flags(l->frame, 0);
+  zwlr_screencopy_frame_v1_send_ready(l->frame, 0, 0, 0);
+  return 0;
+}
+
+void frame_copy(wl_client* client, wl_resource* frame, wl_resource* buffer) {
+  Server* s = g_server;
+  if (s->mode == Mode::kSilent) return;
+  if (s->mode == Mode::kSlow) {
+    if (!wl_shm_buffer_get(buffer)) return zwlr_screencopy_frame_v1_send_failed(frame);
+    auto* l = static_cast<Later*>(wl_resource_get_user_data(frame));
+    l->frame = frame;
+    l->buffer = buffer;
+    l->timer = wl_event_loop_add_timer(wl_display_get_event_loop(s->display), answer_later, l);
+    const int delay = s->captures == 1 && s->first_delay_ms >= 0 ? s->first_delay_ms : s->delay_ms;
+    wl_event_source_timer_update(l->timer, delay > 0 ? delay : 1);
+    return;
+  }
+  if (s->mode == Mode::kClose) {
+    wl_client_destroy(client);
+    return;
+  }
+  if (!wl_shm_buffer_get(buffer)) {
+    zwlr_screencopy_frame_v1_send_failed(frame);
+    return;
+  }
+  fill(buffer, s->word, s->mode == Mode::kYInvert);
   zwlr_screencopy_frame_v1_send_flags(frame, s->mode == Mode::kYInvert ? 1 : 0);
   zwlr_screencopy_frame_v1_send_ready(frame, 0, 0, 0);
 }
@@ -74,13 +107,25 @@ void frame_destroy(wl_client*, wl_resource* r) { wl_resource_destroy(r); }
 
 const struct zwlr_screencopy_frame_v1_interface kFrame = {frame_copy, frame_destroy, frame_copy};
 
-void capture(wl_client* client, wl_resource* manager, uint32_t id, int32_t, wl_resource*, int32_t,
+void drop_later(wl_resource* frame) {
+  auto* l = static_cast<Later*>(wl_resource_get_user_data(frame));
+  if (l->timer) wl_event_source_remove(l->timer);
+  delete l;
+}
+
+void capture(wl_client* client, wl_resource* manager, uint32_t id, int32_t, wl_resource*, int32_t x,
              int32_t, int32_t, int32_t) {
   Server* s = g_server;
   s->captures++;
   wl_resource* frame = wl_resource_create(client, &zwlr_screencopy_frame_v1_interface,
                                           wl_resource_get_version(manager), id);
-  wl_resource_set_implementation(frame, &kFrame, nullptr, nullptr);
+  if (s->mode == Mode::kSlow) {
+    auto* l = new Later;
+    l->x = x;
+    wl_resource_set_implementation(frame, &kFrame, l, drop_later);
+  } else {
+    wl_resource_set_implementation(frame, &kFrame, nullptr, nullptr);
+  }
   switch (s->mode) {
     case Mode::kFail:
       zwlr_screencopy_frame_v1_send_failed(frame);
@@ -193,10 +238,11 @@ class HostileCompositor : public ::testing::Test {
     ASSERT_TRUE(wayland::connect());
   }
 
-  // A read of (10, 10), with how long it took.
-  COLORREF Read(std::chrono::milliseconds* took = nullptr) {
+  // A read of (x, 10) within the program's bound, with how long it took.
+  COLORREF Read(std::chrono::milliseconds* took = nullptr, int x = 10,
+                int bound_ms = wayland::kDefaultTimeoutMs) {
     auto t0 = std::chrono::steady_clock::now();
-    COLORREF c = wayland::read_pixel(10, 10, 40);
+    COLORREF c = wayland::read_pixel(x, 10, bound_ms);
     if (took)
       *took = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - t0);
@@ -259,6 +305,40 @@ TEST_F(HostileCompositor, RefusedLayoutsFailuresAndSilenceGiveNoColourInTime) {
     TearDown();
     SetUp();
   }
+}
+
+// A compositor that takes its time, within the bound, gives its colour every time;
+// one that answers after the bound gives none, and its late answer, which comes while
+// the next read waits, is not taken for that read's point.
+TEST_F(HostileCompositor, SlowAnswersWithinTheBoundAreReadAndALateOneIsForNobody) {
+  for (int delay : {35, 70}) {
+    SCOPED_TRACE(delay);
+    Server* s = new Server;
+    s->mode = Mode::kSlow;
+    s->delay_ms = delay;
+    Start(s);
+    // The globals learnt first, so that every read below is one capture.
+    ASSERT_EQ(Read(nullptr, 10, 5000), RGB(10, 0x34, 0x56));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Read(), RGB(10, 0x34, 0x56)) << i;
+    EXPECT_EQ(s->captures, 6);
+    TearDown();
+    SetUp();
+  }
+  Server* s = new Server;
+  s->mode = Mode::kSlow;
+  s->first_delay_ms = 300;
+  s->delay_ms = 1;
+  Start(s);
+  EXPECT_EQ(Read(nullptr, 10), CLR_INVALID);
+  // Asked while the late capture is still out: that one is seen to its end first, and
+  // only the capture of this read's point counts (bounded generously here: what is
+  // tested is which answer, not how fast).
+  EXPECT_EQ(Read(nullptr, 20, 5000), RGB(20, 0x34, 0x56));
+  EXPECT_EQ(s->captures, 2);
+  wayland::Counters n = wayland::counters();
+  EXPECT_EQ(n.asked, 2u);
+  EXPECT_EQ(n.answered, 1u);
+  EXPECT_EQ(n.timed_out, 1u);
 }
 
 TEST_F(HostileCompositor, ClosedConnectionEndsTheSourceNotTheProgram) {
