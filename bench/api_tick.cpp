@@ -7,7 +7,7 @@
 // The ticks are bracketed by two NoOperation requests on the layer's X connection, so
 // that bench/suite, running this under xtrace, counts the requests and round trips of
 // exactly those ticks. Prints the last colour read; on stderr the CPU and wall time per
-// tick in microseconds.
+// tick in microseconds, and the round trips a tick as the layer counts them.
 #include <time.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include "bench/bench_clock.h"
 #include "platform/api/windows.h"
+#include "platform/x11/backend.h"
 #include "platform/x11/x11_connection.h"
 
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   COLORREF colour = CLR_INVALID;
   Display* dpy = x11::display();
   XNoOp(dpy);  // marker: the ticks start
+  const uint64_t trips0 = x11::round_trips();
   double cpu0 = cpu_us(), wall0 = wall_us();
   for (int i = 0; i < ticks; ++i) {
     POINT pt;
@@ -75,12 +77,13 @@ int main(int argc, char** argv) {
     ReleaseDC(under, dc);
   }
   double cpu1 = cpu_us(), wall1 = wall_us();
+  const uint64_t trips = x11::round_trips() - trips0;
   XNoOp(dpy);  // marker: the ticks end
   XFlush(dpy);
   std::printf("%08x\n", static_cast<unsigned>(colour));
   if (ticks > 0)
-    std::fprintf(stderr, "cpu_us=%.2f wall_us=%.2f\n", (cpu1 - cpu0) / ticks,
-                 (wall1 - wall0) / ticks);
+    std::fprintf(stderr, "cpu_us=%.2f wall_us=%.2f round_trips=%.2f\n", (cpu1 - cpu0) / ticks,
+                 (wall1 - wall0) / ticks, static_cast<double>(trips) / ticks);
   DestroyWindow(hwnd);
   return colour == RGB(18, 52, 86) ? 0 : 3;
 }

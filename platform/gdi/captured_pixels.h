@@ -9,18 +9,6 @@
 
 namespace gdi {
 
-// The message pump, a layer above, serves the compositor's connection: it hands these
-// over as the program starts (platform/user/pump.cpp). `add` watches a socket whose
-// callback only reads the compositor's events, in awaits too, and returns an id for
-// `remove`; `await` waits for an answer as the pump's await_answer does. Without them
-// (no pump) a read finds no answer.
-struct PumpHooks {
-  unsigned (*add)(int fd, void (*on_readable)()) = nullptr;
-  void (*remove)(unsigned id) = nullptr;
-  bool (*await)(bool (*answered)(), int timeout_ms) = nullptr;
-};
-void set_pump_hooks(PumpHooks hooks);
-
 // Running on Xwayland (WAYLAND_DISPLAY set and every RandR output Xwayland's): reads of
 // the desktop go to the compositor. Decided once, on the first call.
 bool on_xwayland();
@@ -28,5 +16,10 @@ bool on_xwayland();
 // the compositor's logical layout), CLR_INVALID where it offers no capture, does not
 // answer in time, or has gone. The Wayland connection is opened on the first call.
 COLORREF captured_pixel(long root_x, long root_y);
+// Once a mirror of the compositor's monitors has a frame, what it shows at a root
+// position is the truth for every point, X windows included (X knows nothing of a
+// Wayland window stacked above one): true with that colour; false while there is no
+// frame, and X is asked.
+bool mirrored_pixel(long root_x, long root_y, COLORREF* out);
 
 }  // namespace gdi

@@ -6,6 +6,7 @@
 #include "platform/gdi/captured_pixels.h"
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/gdi_objects.h"
+#include "platform/x11/backend.h"
 #include "platform/x11/x11_draw.h"
 
 namespace gdi {
@@ -133,17 +134,23 @@ int GetDeviceCaps(HDC dc, int index) {
   }
 }
 
-// The colour at a client point. The read goes to the DC's own drawable, not to the
-// root at the point's screen position: for one of our windows or another program's
-// client window that is the window's content at that point, children of the same depth
-// included, in the window's own visual (a depth-32 window reads correctly where the
-// root, of another depth, would be undefined there), and a window that vanished or was
-// unmapped since the DC was made fails the request instead of answering with whatever
-// took its place. The DC of the desktop reads the root, which is the screen as shown.
-// Points outside the clip rectangle (a title bar or border seen through the framed
-// program's client DC) or off every monitor cost no request at all. Under Xwayland the
-// root holds no pixels: the desktop's are asked of the compositor (captured_pixels.h)
-// when X has none to give.
+// The colour at a client point. Whether there is one is decided through the DC: points
+// outside the clip rectangle (a title bar or border seen through the framed program's
+// client DC) or off every monitor cost no request at all, and a window that vanished or
+// was unmapped since the DC was made fails its read instead of answering with whatever
+// took its place. Without a compositing manager the read goes to the DC's own drawable:
+// for one of our windows or another program's client window that is the window's
+// content at that point, children of the same depth included, in the window's own
+// visual (a depth-32 window reads correctly where the root, of another depth, would be
+// undefined there). Under a compositing manager a window's own pixels are not what is
+// shown (a translucent window, a depth-32 window's alpha, a shadow over it are blended
+// in by the compositor): the colour is the root's at that screen point, which holds
+// what the compositor shows. The DC of the desktop reads the root in either case.
+// Under Xwayland the compositor's X window manager may hold the compositing selection
+// too, and a rootless Xwayland's root holds no pixels: there reads stay on the
+// drawable, the desktop's are asked of the compositor (captured_pixels.h) when X has
+// none to give, and once a mirror of the compositor's monitors has a frame, every point
+// inside the clip is read from it.
 COLORREF GetPixel(HDC dc, int x, int y) {
   gdi::Dc* d = gdi::find_dc(dc);
   if (!d || !d->drawable) return CLR_INVALID;
@@ -152,10 +159,15 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   long root_x = d->client_on_screen.left + x, root_y = d->client_on_screen.top + y;
   if (!x11::draw::on_a_monitor(static_cast<int>(root_x), static_cast<int>(root_y)))
     return CLR_INVALID;
+  COLORREF mirrored;
+  if (gdi::mirrored_pixel(root_x, root_y, &mirrored)) return mirrored;
+  const bool root = d->drawable == x11::draw::root_drawable();
+  if (!root && x11::compositing() && !gdi::on_xwayland())
+    return x11::draw::read_shown_pixel(d->drawable, x + d->dx, y + d->dy, static_cast<int>(root_x),
+                                       static_cast<int>(root_y));
   COLORREF c = x11::draw::read_pixel(d->drawable, x + d->dx, y + d->dy);
   // A rootless Xwayland refuses reads of its root (it holds no pixels there); one that
   // holds a root of its own answers them, and that answer stands.
-  if (c == CLR_INVALID && d->drawable == x11::draw::root_drawable() && gdi::on_xwayland())
-    return gdi::captured_pixel(root_x, root_y);
+  if (c == CLR_INVALID && root && gdi::on_xwayland()) return gdi::captured_pixel(root_x, root_y);
   return c;
 }

@@ -4,6 +4,7 @@
 #include "platform/user/geometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/api/extensions.h"
 #include "platform/gdi/dc_internal.h"
@@ -33,24 +34,31 @@ bool is_managed_style(DWORD style) {
 
 RECT frame_extents_for(DWORD style, DWORD) {
   if (!is_managed_style(style)) return RECT{};
-  int fixed = (style & WS_THICKFRAME) ? 0 : 1;
-  if (!g_typical_known[fixed]) {
-    g_typical_known[fixed] = true;
-    if (x11::connect() && x11::has_window_manager()) {
-      // Ask once with a throwaway window: CreateWindowEx and AdjustWindowRectEx must
-      // turn a window size into a client size before the window itself exists.
-      x11::WindowSpec desc;
-      desc.width = desc.height = 16;
-      desc.fixed_size = fixed != 0;
-      x11::Xid probe = x11::create_window(desc);
-      if (probe) {
-        RECT ext;
-        if (x11::frame_extents(probe, &ext)) g_typical_extents[fixed] = ext;
-        x11::destroy_window(probe);
-      }
-    }
+  return g_typical_extents[(style & WS_THICKFRAME) ? 0 : 1];
+}
+
+namespace {
+
+void note_placement(Window* w, const RECT& frame) {
+  if (w->frame_known) {
+    w->placement.pending = false;
+    return;
   }
-  return g_typical_extents[fixed];
+  POINT off = root_offset();
+  w->placement.pending = true;
+  w->placement.centre = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+  w->placement.frame_at = {frame.left + off.x, frame.top + off.y};
+  w->placement.client_at = {w->rect.left + off.x, w->rect.top + off.y};
+}
+
+}  // namespace
+
+void place_native(Window* w, const RECT& frame) {
+  if (is_managed_style(w->style)) note_placement(w, frame);
+  POINT off = root_offset();
+  if (w->xid)
+    x11::move_resize(w->xid, frame.left + off.x, frame.top + off.y, std::max(1, w->width()),
+                     std::max(1, w->height()), !(w->style & WS_THICKFRAME));
 }
 
 POINT client_origin_on_screen(const Window* w) {
@@ -84,7 +92,8 @@ void create_native(Window* w) {
     POINT off = root_offset();
     bool managed = is_managed_style(w->style);
     desc.override_redirect = !managed;
-    // Managed windows are placed by their frame's top-left (NorthWest gravity).
+    // Managed windows are placed by their frame's top-left (NorthWest gravity), as far
+    // as the frame is known: until the manager has framed one of ours, a frame of none.
     desc.x = w->rect.left - (managed ? w->frame_extents.left : 0) + off.x;
     desc.y = w->rect.top - (managed ? w->frame_extents.top : 0) + off.y;
     desc.fixed_size = !(w->style & WS_THICKFRAME);
@@ -97,6 +106,7 @@ void create_native(Window* w) {
     Window* o = window(w->owner);
     desc.transient_for = o ? o->xid : 0;
     desc.user_position = true;
+    if (managed) note_placement(w, frame_rect(w->rect, w->frame_extents));
   }
   w->xid = x11::create_window(desc);
   if (!w->xid) return;
@@ -104,18 +114,9 @@ void create_native(Window* w) {
   // over one: the cursor theme's look-up for a standard cursor (the resource files it
   // tries, the theme's directories) then falls in start-up, never in a probe.
   if (w->cls && w->cls->wc.hCursor) gdi::native_cursor(w->cls->wc.hCursor);
-  RECT ext;
-  if (!w->is_child() && !desc.override_redirect && x11::frame_extents(w->xid, &ext) &&
-      !same_rect(ext, w->frame_extents)) {
-    // This window's own frame differs from the one assumed: keep the window rectangle
-    // the caller asked for, and give the client what is left of it.
-    RECT frame = frame_rect(w->rect, w->frame_extents);
-    w->frame_extents = ext;
-    w->rect = client_from_frame(frame, ext);
-    POINT off = root_offset();
-    x11::move_resize(w->xid, frame.left + off.x, frame.top + off.y, std::max(1, w->width()),
-                     std::max(1, w->height()), desc.fixed_size);
-  }
+  // Nothing waits for the answer: the window is placed by what is known, and checked
+  // once more when the manager publishes its extents (on_frame_extents).
+  if (!w->is_child() && !desc.override_redirect) x11::request_frame_extents(w->xid);
   if (w->is_child()) {
     // New children go below their older siblings: the first created is on top, as the
     // z-order of a dialog's controls follows the template.
@@ -165,6 +166,10 @@ HWND hit_test(Window* top, POINT screen) {
   }
 }
 
+namespace {
+void settle_placement(Window* w);
+}
+
 // A window moved or changed size on the server (the manager placed it, the user
 // dragged it): refresh our rectangle and tell the window.
 void on_configure(unsigned long xid) {
@@ -180,13 +185,73 @@ void on_configure(unsigned long xid) {
   HWND h = w->hwnd;
   if (sized) SendMessage(h, WM_SIZE, 0, MAKELPARAM(r.right - r.left, r.bottom - r.top));
   if (moved && window(h)) SendMessage(h, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+  if ((w = window(h)) != nullptr) settle_placement(w);
 }
 
+namespace {
+
+// A window placed before its own frame was known, once the manager has framed it and
+// published its extents: moved, once, so that its frame's centre is where the centre
+// of the frame asked for was, kept within the work area. It is moved only while the client or the
+// frame stands where it was requested, as the manager took the request; anywhere else the manager
+// has not placed the frame yet (kwin frames it at 0, 0 first), or has placed it by a
+// policy of its own, or the user has dragged it: it is left there. Checked at each
+// move the manager reports until the frame is where it was meant to be or has been
+// moved there.
+void settle_placement(Window* w) {
+  if (!w->placement.pending || !w->frame_known || !x11::framed(w->xid)) return;
+  RECT client;
+  if (!x11::client_rect_on_root(w->xid, &client)) return;
+  const RECT frame = frame_rect(client, w->frame_extents);
+  const Window::Placement& p = w->placement;
+  POINT off = root_offset();
+  const LONG dx = (frame.left + frame.right) / 2 - off.x - p.centre.x;
+  const LONG dy = (frame.top + frame.bottom) / 2 - off.y - p.centre.y;
+  if (std::abs(dx) <= 1 && std::abs(dy) <= 1) {
+    w->placement.pending = false;
+    return;
+  }
+  const bool as_requested = (client.left == p.client_at.x && client.top == p.client_at.y) ||
+                            (frame.left == p.frame_at.x && frame.top == p.frame_at.y);
+  const RECT now{client.left - off.x, client.top - off.y, client.right - off.x,
+                 client.bottom - off.y};
+  if (!as_requested) {
+    // Where it is now, as the server says, though the manager may not have said so.
+    if (now.left != w->rect.left || now.top != w->rect.top) {
+      w->rect = now;
+      SendMessage(w->hwnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
+    }
+    return;
+  }
+  w->rect = now;
+  // Within the work area of the monitor it was meant for, as its frame would have been
+  // placed had it been known: a frame larger than the rectangle asked for must not put
+  // the title bar off the screen.
+  const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
+  POINT at{p.centre.x - width / 2, p.centre.y - height / 2};
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (GetMonitorInfo(MonitorFromPoint(p.centre, MONITOR_DEFAULTTONEAREST), &mi)) {
+    if (at.x + width > mi.rcWork.right) at.x = mi.rcWork.right - width;
+    if (at.y + height > mi.rcWork.bottom) at.y = mi.rcWork.bottom - height;
+    if (at.x < mi.rcWork.left) at.x = mi.rcWork.left;
+    if (at.y < mi.rcWork.top) at.y = mi.rcWork.top;
+  }
+  SetWindowPos(w->hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+// The manager published a window's frame: windows made later are placed with it.
 void on_frame_extents(unsigned long xid, const RECT& extents) {
   Window* w = window_by_xid(xid);
   if (!w || w->is_child() || !is_managed_style(w->style)) return;
+  const int kind = (w->style & WS_THICKFRAME) ? 0 : 1;
+  g_typical_extents[kind] = extents;
+  g_typical_known[kind] = true;
   w->frame_extents = extents;
   w->frame_known = true;
+  settle_placement(w);
 }
 
 }  // namespace user
@@ -262,10 +327,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (flags & SWP_NOMOVE) x = frame.left, y = frame.top;
     if (flags & SWP_NOSIZE) cx = frame.right - frame.left, cy = frame.bottom - frame.top;
     w->rect = user::client_from_frame(RECT{x, y, x + cx, y + cy}, e);
-    POINT off = user::root_offset();
-    if (w->xid)
-      x11::move_resize(w->xid, x + off.x, y + off.y, std::max(1, w->width()),
-                       std::max(1, w->height()), !(w->style & WS_THICKFRAME));
+    user::place_native(w, user::frame_rect(w->rect, e));
   }
   if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP) {
     // To the top of its siblings, in our z-order (hit testing) as on the server.

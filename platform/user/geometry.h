@@ -13,14 +13,18 @@ namespace user {
 // Whether the window manager frames and places a top-level window of this style;
 // popups without a caption or a sizing frame (menus, tips) are placed by us, exactly.
 bool is_managed_style(DWORD style);
-// The frame a managed top-level window of this style gets, asked once of the manager
-// with a throwaway window (empty for an unmanaged style or without a manager).
+// The frame a managed top-level window of this style gets: the extents the manager last
+// published for one of our windows of its kind (empty for an unmanaged style, and
+// until the manager has framed a window of ours).
 RECT frame_extents_for(DWORD style, DWORD ex_style);
+// Sends a managed top-level window where `frame` says (screen coordinates, the size its
+// client keeps) and notes, while its own extents are unknown, where it was meant to go.
+void place_native(Window* w, const RECT& frame);
 POINT client_origin_on_screen(const Window* w);  // API screen coordinates
 RECT window_rect_on_screen(const Window* w);     // GetWindowRect
-// Makes `w`'s X window where `w->rect` says (its frame's top-left for a managed one),
-// a child below its older siblings, and publishes its texts; `w->xid` stays 0 when
-// that fails.
+// Makes `w`'s X window where `w->rect` says (for a managed one, its frame as far as it
+// is known), a child below its older siblings, and publishes its texts; `w->xid` stays
+// 0 when that fails.
 void create_native(Window* w);
 void show_native(Window* w, bool show);  // maps or unmaps it
 // Our deepest visible, enabled window at a screen point inside top-level `top`, as the

@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 #include <vector>
 
-#include "platform/gdi/captured_pixels.h"
 #include "platform/user/caret.h"
 #include "platform/user/event_handlers.h"
 #include "platform/user/input.h"
@@ -200,27 +198,6 @@ bool await_answer(const std::function<bool()>& answered, int timeout_ms) {
   awaiting = false;
   return got;
 }
-
-namespace {
-// The compositor's connection for the desktop's pixels (platform/gdi, below the pump)
-// is one of the sources: gdi is handed the means as the program starts.
-[[maybe_unused]] const bool g_capture_served = [] {
-  gdi::PumpHooks hooks;
-  hooks.add = [](int fd, void (*on_readable)()) {
-    PumpSource source;
-    source.fd = fd;
-    source.on_readable = on_readable;
-    source.in_awaits = true;
-    return pump_add_source(std::move(source));
-  };
-  hooks.remove = pump_remove_source;
-  hooks.await = [](bool (*answered)(), int timeout_ms) {
-    return await_answer(answered, timeout_ms);
-  };
-  gdi::set_pump_hooks(hooks);
-  return true;
-}();
-}  // namespace
 
 void timers_forget_window(HWND h) {
   timers().kill_all(h);

@@ -47,8 +47,16 @@ struct Window {
   unsigned validations = 0;  // BeginPaint and ValidateRect calls, for DispatchMessage
 
   // Top-level windows.
-  RECT frame_extents{};  // left, top, right, bottom widths of the manager's frame
-  bool frame_known = false;
+  RECT frame_extents{};      // left, top, right, bottom widths of the manager's frame
+  bool frame_known = false;  // the manager has published this window's own extents
+  // Placed while its own frame was not known: where the frame was meant to be, checked
+  // once when the extents come (geometry.cpp).
+  struct Placement {
+    bool pending = false;
+    POINT centre{};     // of the frame rectangle asked for, screen coordinates
+    POINT client_at{};  // the client's top-left on the root as requested
+    POINT frame_at{};   // the frame's top-left on the root as requested
+  } placement;
   bool iconic = false;
   HICON icon_big = nullptr, icon_small = nullptr;
   HWND last_focus = nullptr;  // the focus to give back on activation

@@ -54,9 +54,12 @@ void set_window_texts(Xid w, const std::string& utf8_text, const std::string& cl
 void set_control_id(Xid w, long id);
 void set_icons(Xid w, const std::vector<uint32_t>& net_wm_icon);  // empty: removes it
 void set_transient_for(Xid w, Xid owner);
-// Asks the window manager for the frame extents a window will get and waits briefly
-// for the answer; false without a window manager or an answer.
-bool frame_extents(Xid w, RECT* extents);
+// Asks the window manager for the frame extents a window will get, without waiting:
+// an answer comes as on_frame_extents (events.h), as the extents of a window the
+// manager frames do. Many managers answer only once the window is mapped, some never.
+void request_frame_extents(Xid w);
+// The manager has reparented one of our top-level windows into a frame of its own.
+bool framed(Xid w);
 void iconify(Xid w);
 void activate(Xid w, unsigned long time);  // _NET_ACTIVE_WINDOW, else the input focus
 void set_input_focus(Xid w);               // errors for an unviewable window are ignored
@@ -77,6 +80,10 @@ struct Monitor {
 const std::vector<Monitor>& monitors();
 RECT screen_rect();  // the root window
 void refresh_monitors();
+// A compositing manager holds _NET_WM_CM_S<screen>: windows are redirected, and what
+// the screen shows is what the root holds. Watched (XFixes selection events), so asking
+// costs no round trip.
+bool compositing();
 // Every RandR output is Xwayland's (named XWAYLAND...): the server is Xwayland, which
 // holds the pixels of X windows only, not of the desktop or of Wayland-native windows.
 bool outputs_are_xwayland();

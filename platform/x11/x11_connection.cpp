@@ -173,6 +173,7 @@ bool connect() {
   } else {
     g_randr_event = -1;
   }
+  watch_compositor();
   // Xlib converts window names to compound text in the user's character set: take
   // LC_CTYPE (only that, so that number formats stay the C library's) from the
   // environment when X supports it. No input method is ever opened (see on_key in

@@ -351,6 +351,133 @@ bool rect_on_root(Display* d, Xid w, RECT* rect) {
   return ok;
 }
 
+// ---------------------------------------------------------------- InputOnly windows
+// An InputOnly window has no pixels, and only InputOnly children (the protocol allows
+// no other), yet the server names it as the child under the pointer like any other
+// (managers keep them over the desktop, mutter's guard window, and around frames,
+// kwin's 12 pixels wider than the frame). What shows at the point is what lies below it
+// in its parent's stacking order: the top-most sibling below that is viewable, of class
+// InputOutput and holds the point, or else the parent itself. The descent goes on from
+// there. A look passes at most kMaxVeils of them, looking at no more than kVeilBudget
+// siblings below each: the questions about those siblings go out together, one round
+// trip after the one that lists them.
+constexpr int kMaxVeils = 4;
+constexpr size_t kVeilBudget = 256;
+
+// A sibling's attributes and geometry, asked together.
+struct SiblingAsk {
+  xcb_get_window_attributes_cookie_t attributes;
+  xcb_get_geometry_cookie_t geometry;
+};
+SiblingAsk ask_sibling(xcb_connection_t* c, Xid w) {
+  return {xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)),
+          xcb_get_geometry(c, static_cast<xcb_drawable_t>(w))};
+}
+void drop_sibling(xcb_connection_t* c, const SiblingAsk& a) {
+  xcb_discard_reply(c, a.attributes.sequence);
+  xcb_discard_reply(c, a.geometry.sequence);
+}
+// Whether the sibling shows pixels at (px, py) of its parent: viewable, InputOutput, and
+// its rectangle, border included, holds the point. Reads both replies.
+bool shows_at(xcb_connection_t* c, const SiblingAsk& a, int px, int py) {
+  auto attributes = reply(c, xcb_get_window_attributes_reply, a.attributes);
+  auto g = reply(c, xcb_get_geometry_reply, a.geometry);
+  if (!attributes || !g || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+      attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+    return false;
+  const int outer_w = g->width + 2 * g->border_width, outer_h = g->height + 2 * g->border_width;
+  return px >= g->x && py >= g->y && px < g->x + outer_w && py < g->y + outer_h;
+}
+
+// A link of a path through an InputOnly window: `parent`'s child at the point is `veil`;
+// below it lie the siblings `passed` (top-most first), which show nothing there, and
+// then `found`, the window the path goes on with (path index `at`), or nothing (0): the
+// parent shows the point itself.
+struct Through {
+  size_t at = 0;
+  Xid parent = 0;  // the root for at == 0
+  int parent_x = 0, parent_y = 0;
+  Xid veil = 0;
+  std::vector<Xid> passed;
+  Xid found = 0;
+};
+
+// Looks below `veil` among the children of `t->parent`, whose origin is on the root at
+// t->parent_x, t->parent_y, for what shows at root (rx, ry). False when the parent is
+// gone, the veil is no longer its child, or the budget ends the search before the answer.
+bool look_below(Display* d, Xid veil, int rx, int ry, Through* t) {
+  xcb_connection_t* c = xcb(d);
+  count_round_trip();
+  auto tree =
+      reply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(t->parent)));
+  if (!tree) return false;
+  const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+  int k = xcb_query_tree_children_length(tree.get()) - 1;
+  while (k >= 0 && kids[k] != veil) --k;
+  if (k < 0) return false;
+  std::vector<Xid> below;
+  for (int i = k - 1; i >= 0 && below.size() < kVeilBudget; --i) below.push_back(kids[i]);
+  const bool all = below.size() == static_cast<size_t>(k);
+  std::vector<SiblingAsk> asks;
+  for (Xid w : below) asks.push_back(ask_sibling(c, w));
+  if (!asks.empty()) count_round_trip();
+  t->veil = veil;
+  t->passed.clear();
+  t->found = 0;
+  size_t i = 0;
+  for (; i < below.size() && !t->found; ++i) {
+    if (shows_at(c, asks[i], rx - t->parent_x, ry - t->parent_y))
+      t->found = below[i];
+    else
+      t->passed.push_back(below[i]);
+  }
+  for (; i < asks.size(); ++i) drop_sibling(c, asks[i]);
+  return t->found || all;
+}
+
+// The questions that confirm a link through a veil, asked in the pointer query's round
+// trip: the parent's children, and the passed siblings and the one found as before.
+struct ThroughAsk {
+  xcb_query_tree_cookie_t tree;
+  std::vector<SiblingAsk> siblings;  // passed, then found
+};
+ThroughAsk ask_through(xcb_connection_t* c, const Through& t) {
+  ThroughAsk a{xcb_query_tree(c, static_cast<xcb_window_t>(t.parent)), {}};
+  for (Xid w : t.passed) a.siblings.push_back(ask_sibling(c, w));
+  if (t.found) a.siblings.push_back(ask_sibling(c, t.found));
+  return a;
+}
+void drop_through(xcb_connection_t* c, const ThroughAsk& a) {
+  xcb_discard_reply(c, a.tree.sequence);
+  for (const SiblingAsk& s : a.siblings) drop_sibling(c, s);
+}
+// Whether this moment's answers are the link's: the same siblings right below the veil,
+// none of the passed showing the point, the found one showing it (and, when none was
+// found, no sibling below at all).
+bool through_holds(xcb_connection_t* c, const Through& t, const ThroughAsk& a, int rx, int ry) {
+  auto tree = reply(c, xcb_query_tree_reply, a.tree);
+  bool holds = tree != nullptr;
+  if (holds) {
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    int k = xcb_query_tree_children_length(tree.get()) - 1;
+    while (k >= 0 && kids[k] != t.veil) --k;
+    std::vector<Xid> want = t.passed;
+    if (t.found) want.push_back(t.found);
+    holds = k >= static_cast<int>(want.size()) && (t.found || k == static_cast<int>(want.size()));
+    for (size_t j = 0; holds && j < want.size(); ++j)
+      holds = kids[k - 1 - static_cast<int>(j)] == want[j];
+  }
+  for (size_t j = 0; j < a.siblings.size(); ++j) {
+    const bool last_found = t.found && j + 1 == a.siblings.size();
+    if (!holds) {
+      drop_sibling(c, a.siblings[j]);
+      continue;
+    }
+    holds = shows_at(c, a.siblings[j], rx - t.parent_x, ry - t.parent_y) == last_found;
+  }
+  return holds;
+}
+
 // The path the last look found, guessed again by the next pointer query, and what that
 // query learnt of it.
 struct Guess {
@@ -359,7 +486,21 @@ struct Guess {
   bool searched = false;       // no window of the path had WM_STATE: the root child's client
                                // was looked for
   Xid frame_client = 0;  // the answer was this client of a frame (the pointer on a decoration)
+  std::vector<Through> throughs;  // the links through InputOnly windows, in path order
+  int x = 0, y = 0;               // the root position it was found at
 } g_guess;
+
+// What the pointer query of window `i` of `path` (of a guess with `throughs`) names as the
+// child under the pointer: the next window, a veil the path looks through, none at the
+// bottom; kAnyChild where the path was cut at the depth limit. `i` = -1: the root.
+constexpr Xid kAnyChild = ~Xid{0};
+Xid expected_child(const std::vector<Xid>& path, const std::vector<Through>& throughs,
+                   bool to_the_bottom, long i) {
+  for (const Through& t : throughs)
+    if (static_cast<long>(t.at) == i + 1) return t.veil;
+  if (i + 1 < static_cast<long>(path.size())) return path[static_cast<size_t>(i + 1)];
+  return to_the_bottom ? XCB_NONE : kAnyChild;
+}
 struct Ahead {
   bool valid = false;  // the path's answers are still to be read
   int root_x = 0, root_y = 0;
@@ -371,6 +512,14 @@ struct Ahead {
   xcb_get_geometry_cookie_t client_size{};
   bool to_the_bottom = false;
   Xid frame_client = 0;
+  std::vector<Through> throughs;
+  std::vector<ThroughAsk> through_asks;
+  // Below a veil the pointer query's child is none (the server names the child on the
+  // way to the window the pointer is in, the veil's side): the child there is asked by
+  // position, at the guess's, from path index `below_veil` on.
+  int guess_x = 0, guess_y = 0;
+  size_t below_veil = 0;
+  std::vector<xcb_translate_coordinates_cookie_t> children;
   // The path's WM_STATE where not known, and the questions that confirm the root child's
   // client: read by the look at the same point whether or not the path holds.
   std::optional<States> states;
@@ -384,6 +533,10 @@ void drop_ahead(Display* d) {
   if (!g_ahead.valid) return;
   xcb_connection_t* c = xcb(d);
   for (auto cookie : g_ahead.pointers) xcb_discard_reply(c, cookie.sequence);
+  for (const ThroughAsk& a : g_ahead.through_asks) drop_through(c, a);
+  g_ahead.through_asks.clear();
+  for (auto cookie : g_ahead.children) xcb_discard_reply(c, cookie.sequence);
+  g_ahead.children.clear();
   xcb_discard_reply(c, g_ahead.deepest_size.sequence);
   if (g_ahead.frame_client) {
     xcb_discard_reply(c, g_ahead.client_where.sequence);
@@ -402,16 +555,39 @@ bool take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path, 
                 RECT* client_rect) {
   if (!g_ahead.valid) return false;
   xcb_connection_t* c = xcb(d);
+  const auto& p = g_ahead.path;
   bool holds = g_ahead.root_x == rx && g_ahead.root_y == ry && g_ahead.root_child == start &&
-               !g_ahead.path.empty() && g_ahead.path[0] == start;
+               !p.empty() &&
+               expected_child(p, g_ahead.throughs, g_ahead.to_the_bottom, -1) == start;
   for (size_t i = 0; i < g_ahead.pointers.size(); ++i) {
     auto r = reply(c, xcb_query_pointer_reply, g_ahead.pointers[i]);
-    const bool last = i + 1 == g_ahead.path.size();
+    const Xid want =
+        expected_child(p, g_ahead.throughs, g_ahead.to_the_bottom, static_cast<long>(i));
+    Xid child = r ? r->child : XCB_NONE;
+    if (i >= g_ahead.below_veil) {
+      auto at = reply(c, xcb_translate_coordinates_reply, g_ahead.children[i - g_ahead.below_veil]);
+      holds = holds && at && rx == g_ahead.guess_x && ry == g_ahead.guess_y;
+      child = at ? at->child : XCB_NONE;
+    }
     holds = holds && r && r->same_screen && r->root_x == rx && r->root_y == ry &&
-            (last ? (g_ahead.to_the_bottom ? r->child == XCB_NONE : true)
-                  : r->child == g_ahead.path[i + 1]);
-    if (holds) path->push_back({g_ahead.path[i], rx - r->win_x, ry - r->win_y});
+            (want == kAnyChild || child == want);
+    if (holds) path->push_back({p[i], rx - r->win_x, ry - r->win_y});
   }
+  g_ahead.children.clear();
+  for (size_t i = 0; i < g_ahead.through_asks.size(); ++i) {
+    if (!holds) {
+      drop_through(c, g_ahead.through_asks[i]);
+      continue;
+    }
+    // The parents' origins are this moment's, from the pointer queries above.
+    Through& t = g_ahead.throughs[i];
+    if (t.at > 0) {
+      t.parent_x = (*path)[t.at - 1].x;
+      t.parent_y = (*path)[t.at - 1].y;
+    }
+    holds = through_holds(c, t, g_ahead.through_asks[i], rx, ry);
+  }
+  g_ahead.through_asks.clear();
   auto g = reply(c, xcb_get_geometry_reply, g_ahead.deepest_size);
   if (holds && g && !path->empty())
     *deepest_rect =
@@ -446,6 +622,15 @@ void ask_ahead() {
     g_ahead.pointers.push_back(xcb_query_pointer(c, static_cast<xcb_window_t>(w)));
   g_ahead.deepest_size = xcb_get_geometry(c, static_cast<xcb_drawable_t>(g_guess.path.back()));
   g_ahead.to_the_bottom = g_guess.to_the_bottom;
+  g_ahead.throughs = g_guess.throughs;
+  for (const Through& t : g_guess.throughs) g_ahead.through_asks.push_back(ask_through(c, t));
+  g_ahead.guess_x = g_guess.x;
+  g_ahead.guess_y = g_guess.y;
+  g_ahead.below_veil = g_guess.throughs.empty() ? g_guess.path.size() : g_guess.throughs[0].at;
+  for (size_t i = g_ahead.below_veil; i < g_guess.path.size(); ++i)
+    g_ahead.children.push_back(xcb_translate_coordinates(
+        c, static_cast<xcb_window_t>(root()), static_cast<xcb_window_t>(g_guess.path[i]),
+        static_cast<int16_t>(g_guess.x), static_cast<int16_t>(g_guess.y)));
   g_ahead.frame_client = g_guess.frame_client;
   if (g_guess.frame_client) {
     g_ahead.client_where =
@@ -512,34 +697,98 @@ Hit look(Display* d, int rx, int ry, Xid start) {
   RECT deepest_rect{}, ahead_client{};
   bool to_the_bottom = false;
   States* states = nullptr;  // the answers to the path's WM_STATE
+  std::vector<Through> throughs;
   if (take_ahead(d, rx, ry, start, &path, &deepest_rect, &ahead_client)) {
     to_the_bottom = g_guess.to_the_bottom;
+    throughs = g_ahead.throughs;
     states = &*g_ahead.states;
   } else {
+    xcb_connection_t* c = xcb(d);
     Xid w = top;
     for (int depth = 0; depth <= kMaxDepth; ++depth) {
+      // The window's depth comes in the same round trip: 0 for an InputOnly window.
+      auto geometry = xcb_get_geometry(c, static_cast<xcb_drawable_t>(w));
       count_round_trip();
-      if (!translate(d, w, rx, ry, &lx, &ly, &child)) return hit;  // gone
+      if (!translate(d, w, rx, ry, &lx, &ly, &child)) {
+        xcb_discard_reply(c, geometry.sequence);
+        return hit;  // gone
+      }
       path.push_back({w, rx - lx, ry - ly});
-      if (!child) {
+      if (child) {
+        xcb_discard_reply(c, geometry.sequence);
+        if (Xid t = own(child)) {
+          hit.kind = Hit::kOwn;
+          hit.window = t;
+          return hit;
+        }
+        w = child;
+        continue;
+      }
+      auto g = reply(c, xcb_get_geometry_reply, geometry);
+      if (!g) return hit;
+      if (g->depth != 0) {
         to_the_bottom = true;
         break;
       }
-      if (Xid t = own(child)) {
+      // The bottom is an InputOnly window, and so is every window of the path from the
+      // first InputOnly one on (since the last veil looked through): found by their depths.
+      const size_t from = throughs.empty() ? 0 : throughs.back().at;
+      size_t k = path.size() - 1;
+      if (k > from) {
+        std::vector<xcb_get_geometry_cookie_t> depths;
+        for (size_t j = from; j < k; ++j)
+          depths.push_back(xcb_get_geometry(c, static_cast<xcb_drawable_t>(path[j].w)));
+        count_round_trip();
+        const size_t last = k;
+        for (size_t j = from; j < last; ++j) {
+          if (k < last) {
+            xcb_discard_reply(c, depths[j - from].sequence);
+            continue;
+          }
+          auto above = reply(c, xcb_get_geometry_reply, depths[j - from]);
+          if (!above) return hit;
+          if (above->depth == 0) k = j;
+        }
+      }
+      if (throughs.size() == static_cast<size_t>(kMaxVeils)) return hit;
+      Through t;
+      t.at = k;
+      t.parent = k == 0 ? r : path[k - 1].w;
+      t.parent_x = k == 0 ? 0 : path[k - 1].x;
+      t.parent_y = k == 0 ? 0 : path[k - 1].y;
+      const Xid veil = path[k].w;
+      path.resize(k);
+      if (!look_below(d, veil, rx, ry, &t)) return hit;
+      throughs.push_back(t);
+      if (!t.found) {
+        if (k == 0) {
+          hit.kind = Hit::kRoot;  // nothing below the veil: the desktop
+          hit.window = r;
+          return hit;
+        }
+        to_the_bottom = true;  // the parent shows the point itself
+        break;
+      }
+      if (Xid o = own(t.found)) {
         hit.kind = Hit::kOwn;
-        hit.window = t;
+        hit.window = o;
         return hit;
       }
-      w = child;
+      w = t.found;
     }
     if (!ahead_here) ahead_client = RECT{};
   }
+  if (path.empty()) return hit;
+  top = path[0].w;  // below a veil on the root, the root's child that shows the point
   Check* check =
       ahead_here && g_ahead.check && g_ahead.check->top() == top ? &*g_ahead.check : nullptr;
   States* check_states = check ? &*g_ahead.states : nullptr;
   g_guess.path.clear();
   for (const Step& s : path) g_guess.path.push_back(s.w);
   g_guess.to_the_bottom = to_the_bottom;
+  g_guess.throughs = throughs;
+  g_guess.x = rx;
+  g_guess.y = ry;
   g_guess.searched = false;
   g_guess.frame_client = 0;
   // The path's WM_STATE and the deepest window's size in one round trip, unless the look

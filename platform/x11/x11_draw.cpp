@@ -465,16 +465,17 @@ bool pixel_of(const xcb_setup_t* setup, uint8_t depth, const uint8_t* data, int 
 // the wait for the reply reads the socket only when it is readable. The reply carries
 // the drawable's own visual, so a depth-32 or other non-default window converts by its
 // own masks.
-COLORREF read_pixel(unsigned long drawable, int x, int y) {
-  State* s = state();
-  if (!s || !drawable) return CLR_INVALID;
-  x11::frame::flush_all();  // what is held for our windows shows in the read
-  xcb_connection_t* c = XGetXCBConnection(s->dpy);
-  auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
-                              static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
-  auto image = x11::reply(c, xcb_get_image_reply, cookie);
-  x11::xlib_takes_back(s->dpy);
+namespace {
+
+xcb_get_image_cookie_t ask_pixel(xcb_connection_t* c, unsigned long drawable, int x, int y) {
+  return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(drawable),
+                       static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u);
+}
+
+// The colour of a GetImage reply of `drawable`; CLR_INVALID for none.
+COLORREF colour_of(State* s, unsigned long drawable, x11::Reply<xcb_get_image_reply_t> image) {
   if (!image) return CLR_INVALID;
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
   const xcb_setup_t* setup = xcb_get_setup(c);
   unsigned long pixel = 0;
   const bool ok = pixel_of(setup, image->depth, xcb_get_image_data(image.get()),
@@ -493,6 +494,36 @@ COLORREF read_pixel(unsigned long drawable, int x, int y) {
   COLORREF colour = colormap_color(s, drawable, pixel);
   x11::xlib_takes_back(s->dpy);
   return colour;
+}
+
+}  // namespace
+
+COLORREF read_pixel(unsigned long drawable, int x, int y) {
+  State* s = state();
+  if (!s || !drawable) return CLR_INVALID;
+  x11::frame::flush_all();  // what is held for our windows shows in the read
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  auto image = x11::reply(c, xcb_get_image_reply, ask_pixel(c, drawable, x, y));
+  x11::xlib_takes_back(s->dpy);
+  return colour_of(s, drawable, std::move(image));
+}
+
+// The drawable's pixel is asked for only to learn that the window is still there and
+// viewable: its answer is a redirected window's own content, before the compositor has
+// blended it with what lies below (translucency, shadows). Both requests go out
+// together, one round trip.
+COLORREF read_shown_pixel(unsigned long drawable, int x, int y, int root_x, int root_y) {
+  State* s = state();
+  if (!s || !drawable) return CLR_INVALID;
+  x11::frame::flush_all();
+  xcb_connection_t* c = XGetXCBConnection(s->dpy);
+  auto own = ask_pixel(c, drawable, x, y);
+  auto shown = ask_pixel(c, s->root, root_x, root_y);
+  auto own_image = x11::reply(c, xcb_get_image_reply, own);
+  auto shown_image = x11::reply(c, xcb_get_image_reply, shown);
+  x11::xlib_takes_back(s->dpy);
+  if (!own_image) return CLR_INVALID;
+  return colour_of(s, s->root, std::move(shown_image));
 }
 
 // The window core keeps the monitor list, refreshed when RandR reports a change, so a

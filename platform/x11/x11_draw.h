@@ -45,6 +45,10 @@ void draw_wide_line(unsigned long drawable, const RECT& clip, int x0, int y0, in
 // a point outside it or off the screen). Components are those the server reports for
 // the levels of the drawable's own visual.
 COLORREF read_pixel(unsigned long drawable, int x, int y);
+// Under a compositing manager: the colour the root shows at (root_x, root_y), where the
+// compositor has blended the windows, when (x, y) of `drawable` can be read at all (the
+// window is still there and viewable); CLR_INVALID otherwise. One round trip.
+COLORREF read_shown_pixel(unsigned long drawable, int x, int y, int root_x, int root_y);
 
 // Whether a root point lies on a monitor (the window core's RandR list; the whole root
 // when RandR reports none). forget_monitors() reads the list again at once.

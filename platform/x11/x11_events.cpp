@@ -461,6 +461,7 @@ void dispatch_events(EventSink& sink) {
       monitors_changed();
       continue;
     }
+    if (compositor_event(e)) continue;
     answered = answered || e.type == SelectionRequest;
     if (e.type >= 0 && e.type < LASTEvent && kHandlers[e.type]) kHandlers[e.type](e, sink);
   }

@@ -27,5 +27,10 @@ const Atoms& atoms();
 void count_round_trip(int n = 1);
 
 int randr_event_base();
+// The compositing manager's selection (x11_compositor.cpp): watched from when the
+// display opens; an event of the watch updates what compositing() says, and is taken
+// here (true) rather than by the event handlers.
+void watch_compositor();
+bool compositor_event(const XEvent& e);
 
 }  // namespace x11

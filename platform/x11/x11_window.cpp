@@ -95,6 +95,11 @@ void remember_frame(Xid top, Xid frame) {
   }
   if (frame && frame != root()) g_frames[frame] = top;
 }
+bool framed(Xid w) {
+  for (const auto& [frame, top] : g_frames)
+    if (top == w) return true;
+  return false;
+}
 Xid own_top_level_in_frame(Xid frame) {
   auto it = g_frames.find(frame);
   return it == g_frames.end() ? 0 : it->second;
@@ -307,41 +312,30 @@ void set_transient_for(Xid w, Xid owner) {
   }
 }
 
+// Any client can set the property. Windows are placed by it, and later windows of the
+// kind by what it said: a frame that would take half the screen or more in either
+// direction is no frame a manager draws, and is not taken.
 bool read_frame_extents(Xid w, RECT* ext) {
+  Display* d = display();
   Property p;  // left, right, top, bottom
-  if (!read_property(w, atoms().net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
+  if (!d || !read_property(w, atoms().net_frame_extents, XA_CARDINAL, 32, 4, 4, &p)) return false;
   const auto& v = p.items;
+  const unsigned long width = static_cast<unsigned long>(DisplayWidth(d, screen()));
+  const unsigned long height = static_cast<unsigned long>(DisplayHeight(d, screen()));
+  for (unsigned long e : v)
+    if (e > 0xFFFFu) return false;
+  if (v[0] + v[1] >= width / 2 || v[2] + v[3] >= height / 2) return false;
   *ext = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]),
               static_cast<LONG>(v[3])};
   return true;
 }
 
-namespace {
-struct PropertyWait {
-  Window w;
-  Atom atom;
-};
-Bool is_property_change(Display*, XEvent* ev, XPointer arg) {
-  auto* p = reinterpret_cast<PropertyWait*>(arg);
-  return ev->type == PropertyNotify && ev->xproperty.window == p->w &&
-         ev->xproperty.atom == p->atom;
-}
-}  // namespace
-
-bool frame_extents(Xid w, RECT* ext) {
+// Managers that answer do so in 10-20 ms, others never (they set the property when
+// they frame the window): nothing waits for it, neither start-up nor the first map.
+void request_frame_extents(Xid w) {
   Display* d = display();
-  if (!d || !has_window_manager()) return false;
-  if (read_frame_extents(w, ext)) return true;
+  if (!d || !has_window_manager()) return;
   send_to_root(d, w, atoms().net_request_frame_extents, 0, 0, 0, 0, 0);
-  send_buffered(d);
-  PropertyWait wait{w, atoms().net_frame_extents};
-  XEvent ev;
-  for (int waited = 0; waited < 500; waited += 10) {
-    if (XCheckIfEvent(d, &ev, is_property_change, reinterpret_cast<XPointer>(&wait)))
-      return read_frame_extents(w, ext);
-    wait_readable(d, 10);
-  }
-  return false;
 }
 
 void iconify(Xid w) {

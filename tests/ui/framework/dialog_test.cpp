@@ -237,6 +237,7 @@ TEST_F(FwDialog, SecondModalDialogIsOwnedCentredAndDisablesItsOwner) {
     main.m_edit.SetFocus();               // the focus to come back to
     CScriptDialog second(IDD_FW_SECOND);  // no parent: the main window owns it
     second.ThenWaitActive();
+    second.ThenWaitFramed();
     second.Then([&] {
       ownerEnabledDuring = ::IsWindowEnabled(main.m_hWnd);
       // A click of a control the second dialog does not handle stays with it, even if

@@ -38,6 +38,14 @@ void CScriptDialog::ThenWaitActive() {
   });
 }
 
+void CScriptDialog::ThenWaitFramed() {
+  Then([this] {
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    return FrameSettled(tinctra::native_window(m_hWnd), r.left, r.top, r.right, r.bottom);
+  });
+}
+
 void CScriptDialog::OnTimer(UINT nIDEvent) {
   if (nIDEvent != kScriptTimer) {
     Default();

@@ -30,6 +30,9 @@ class CScriptDialog : public CDialog {
   // Waits until the window manager has made this dialog the active window, with the
   // focus in it.
   void ThenWaitActive();
+  // Waits until the manager has framed the dialog and the frame stands where
+  // GetWindowRect says (the first placement of a window settles once its frame is known).
+  void ThenWaitFramed();
 
   std::vector<std::string> m_log;  // what the handlers saw, in order
   int m_okCount = 0;

@@ -46,6 +46,21 @@ bool ManagerActive(unsigned long xid) {
   return screen().ActiveWindow() == xid && screen().HasFocus(xid);
 }
 
+bool FrameSettled(unsigned long xid, int left, int top, int right, int bottom) {
+  Display* d = screen().dpy();
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(d, xid, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                     AnyPropertyType, &type, &format, &n, &after, &data);
+  if (data) XFree(data);
+  wintext::Rect frame;
+  if (n != 4 || !screen().FrameRect(xid, &frame)) return false;
+  return frame.x == left && frame.y == top && frame.x + frame.width == right &&
+         frame.y + frame.height == bottom;
+}
+
 void RequestClose(unsigned long xid) { screen().RequestClose(xid); }
 
 }  // namespace fwtest

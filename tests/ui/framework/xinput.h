@@ -18,5 +18,9 @@ void Flush();
 // Whether the window manager calls the top-level window `xid` active
 // (_NET_ACTIVE_WINDOW) and the X input focus is in it: keys typed now reach it.
 bool ManagerActive(unsigned long xid);
+// Whether the window manager has published the frame of top-level `xid` and the frame it
+// shows has the screen rectangle `window` (GetWindowRect's): the window core knows the
+// frame and the window stands where it says.
+bool FrameSettled(unsigned long xid, int left, int top, int right, int bottom);
 
 }  // namespace fwtest

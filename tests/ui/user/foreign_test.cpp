@@ -588,3 +588,82 @@ TEST(CoreMonitorChange, MonitorsAddedWhileRunningAreSeen) {
 }
 
 }  // namespace
+
+namespace {
+// An InputOnly window of another program's, mapped: no pixels, only input.
+Window make_input_only(Display* d, Window parent, int x, int y, int w, int h) {
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  Window win = XCreateWindow(d, parent, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                             0, InputOnly, CopyFromParent, CWOverrideRedirect, &a);
+  XMapRaised(d, win);
+  XSync(d, False);
+  return win;
+}
+}  // namespace
+
+// InputOnly windows have no pixels: the reading is what lies below them, in the stacking
+// order of their parent, at any depth, through every change of the windows involved
+// (the window below unmapped and mapped again, the InputOnly window moved off and back,
+// another one over it on the root, over the desktop); a tick that finds what the tick
+// before found confirms it in the pointer query's round trip.
+TEST(CoreForeign, InputOnlyWindowsShowWhatLiesBelowThem) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Display* od = other.dpy();
+  for (int i = 0; i < 96; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
+  const int bx = 600 + off.x, by = 300 + off.y;
+  Window b = other.make_unmanaged_window(bx, by, 200, 150, 0x0000ff);
+  XSetWindowAttributes a{};
+  a.background_pixel = 0xff0000;
+  Window c = XCreateWindow(od, b, 20, 20, 60, 60, 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel, &a);
+  XMapWindow(od, c);
+  Window veil = make_input_only(od, b, 0, 0, 100, 100);  // above c among b's children
+  Window root_veil = 0;
+  const COLORREF kRedPixel = RGB(255, 0, 0), kBluePixel = RGB(0, 0, 255);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    Window window;
+    COLORREF colour;
+  } steps[] = {
+      {"a window's InputOnly child over its other child", [] {}, c, kRedPixel},
+      {"the child below unmapped", [&] { XUnmapWindow(od, c); }, b, kBluePixel},
+      {"the child below mapped again", [&] { XMapWindow(od, c); }, c, kRedPixel},
+      {"the InputOnly window moved off", [&] { XMoveWindow(od, veil, 120, 80); }, c, kRedPixel},
+      {"the InputOnly window moved back", [&] { XMoveWindow(od, veil, 0, 0); }, c, kRedPixel},
+      {"another InputOnly window over both, on the root",
+       [&] { root_veil = make_input_only(od, DefaultRootWindow(od), bx - 10, by - 10, 80, 80); }, c,
+       kRedPixel},
+      {"the first InputOnly window gone", [&] { XDestroyWindow(od, veil); }, c, kRedPixel},
+  };
+  move_pointer(bx + 40, by + 40);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    XSync(od, False);
+    for (int i = 0; i < 2; ++i) {
+      next_tick();
+      unsigned long long before = tinctra::x_round_trips();
+      Tick t = tick();
+      unsigned long long trips = tinctra::x_round_trips() - before;
+      EXPECT_EQ(t.hwnd, tinctra::foreign_window(s.window));
+      EXPECT_EQ(t.colour, s.colour);
+      EXPECT_EQ(t.client.x, s.window == c ? 20 : 40);
+      // The second tick at the same point: what the first found is confirmed with the
+      // pointer query, and the pixel read adds one round trip.
+      EXPECT_LE(trips, i == 0 ? 20u : 2u) << "tick " << i;
+    }
+  }
+  // Over the desktop: an InputOnly root child and nothing else below it.
+  Window desk_veil = make_input_only(od, DefaultRootWindow(od), 100 + off.x, 800 + off.y, 50, 50);
+  move_pointer(120 + off.x, 820 + off.y);
+  next_tick();
+  Tick t = tick();
+  EXPECT_EQ(t.hwnd, tinctra::foreign_window(DefaultRootWindow(display())));
+  EXPECT_EQ(t.client.x, 120);
+  EXPECT_NE(t.colour, CLR_INVALID);
+  for (Window w : {desk_veil, root_veil}) XDestroyWindow(od, w);
+  other.destroy(b);
+}
