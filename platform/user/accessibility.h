@@ -1,9 +1,10 @@
 // What the window core tells an accessibility component (platform/atspi): windows made
 // and destroyed, texts, visibility, enabling, focus, activation and the end of a mouse
-// capture. The component implements accessibility_start(), which the core calls once,
-// when its first top-level window is made; only if the component finds an
-// accessibility bus does it register an observer. Until then (and for good when there
-// is no bus) every notification is one test of a null pointer.
+// capture. The component, which lies above the core, hands it its start as the program
+// starts (set_access_start); the core calls it once, when its first top-level window is
+// made, and only if the component finds an accessibility bus does it register an
+// observer. Until then (and for good when there is no bus, or no component) every
+// notification is one test of a null pointer.
 #pragma once
 
 #include "platform/api/windows.h"
@@ -44,7 +45,10 @@ using KeyFilter = bool (*)(const x11::KeyInput& key);
 void set_key_filter(KeyFilter filter);
 void deliver_key(const x11::KeyInput& key);  // input.cpp: the key as if it came now
 
-// Defined by the accessibility component.
+using AccessStart = void (*)();
+void set_access_start(AccessStart start);
+
+// Defined by the accessibility component (platform/atspi), which hands it over.
 void accessibility_start();
 
 }  // namespace user

@@ -113,8 +113,10 @@ AccessObserver g_access_observer = nullptr;
 void set_access_observer(AccessObserver observer) { g_access_observer = observer; }
 namespace {
 WinEventObserver g_win_event_observer = nullptr;
-}
+AccessStart g_access_start = nullptr;
+}  // namespace
 void set_win_event_observer(WinEventObserver observer) { g_win_event_observer = observer; }
+void set_access_start(AccessStart start) { g_access_start = start; }
 
 void publish_texts(Window* w) {
   if (!w->xid) return;
@@ -205,7 +207,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->created = true;
   if (!w->is_child() && !user::g_access_started) {
     user::g_access_started = true;
-    user::accessibility_start();
+    if (user::g_access_start) user::g_access_start();
   }
   user::access_notify(user::AccessChange::kCreated, hwnd);
   if (!user::window(hwnd)) return nullptr;
