@@ -48,29 +48,60 @@ namespace {
 // connect() on a unix socket waits for as long as the listener's backlog is full and
 // nobody accepts, which any program can arrange: while the connection is opened a
 // timer's signal, handled without SA_RESTART, cuts each such wait short (libdbus then
-// reports that the connection failed). Nothing else in the program uses SIGALRM.
+// reports that the connection failed). The signal may have been blocked by whoever
+// started us (the mask survives exec), so it is unblocked for the while. If the timer
+// cannot be armed, armed() is false and no connection is tried. Nothing else in the
+// program uses SIGALRM.
 class ConnectBound {
  public:
   explicit ConnectBound(long ms) {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    if (pthread_sigmask(SIG_UNBLOCK, &alarm, &old_mask_) != 0) return;
+    mask_set_ = true;
     struct sigaction sa {};
     sa.sa_handler = [](int) {};
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGALRM, &sa, &old_action_);
+    if (sigaction(SIGALRM, &sa, &old_action_) != 0) return;
+    action_set_ = true;
     itimerval t{};
-    t.it_value.tv_usec = ms * 1000;
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = (ms % 1000) * 1000;
     t.it_interval = t.it_value;  // the next address entry's connect() too
-    setitimer(ITIMER_REAL, &t, &old_timer_);
+    if (setitimer(ITIMER_REAL, &t, &old_timer_) != 0) return;
+    timer_set_ = true;
   }
   ~ConnectBound() {
-    setitimer(ITIMER_REAL, &old_timer_, nullptr);
-    sigaction(SIGALRM, &old_action_, nullptr);
+    if (timer_set_) {
+      const itimerval off{};
+      setitimer(ITIMER_REAL, &off, nullptr);
+    }
+    if (action_set_) {
+      // A signal that came after the last wait but before the mask is put back must not
+      // reach the handler that was there before: it is taken here, blocked, without a
+      // wait.
+      sigset_t alarm;
+      sigemptyset(&alarm);
+      sigaddset(&alarm, SIGALRM);
+      pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+      const timespec now{};
+      while (sigtimedwait(&alarm, nullptr, &now) == SIGALRM) {
+      }
+      if (timer_set_) setitimer(ITIMER_REAL, &old_timer_, nullptr);
+      sigaction(SIGALRM, &old_action_, nullptr);
+    }
+    if (mask_set_) pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
   }
+  bool armed() const { return timer_set_; }
   ConnectBound(const ConnectBound&) = delete;
   ConnectBound& operator=(const ConnectBound&) = delete;
 
  private:
+  sigset_t old_mask_{};
   struct sigaction old_action_ {};
   itimerval old_timer_{};
+  bool mask_set_ = false, action_set_ = false, timer_set_ = false;
 };
 
 // A bus name as Hello gives it: ":" and at most 255 printable characters.
@@ -91,10 +122,10 @@ BusLink* BusLink::open(const std::string& address, Handlers handlers) {
   DBusError e;
   D->dbus_error_init(&e);
   // Only the connect() is done here; authentication waits for the watches.
-  DBusConnection* c;
+  DBusConnection* c = nullptr;
   {
     ConnectBound bound(kConnectMs);
-    c = D->dbus_connection_open_private(address.c_str(), &e);
+    if (bound.armed()) c = D->dbus_connection_open_private(address.c_str(), &e);
   }
   D->dbus_error_free(&e);
   if (!c) return nullptr;

@@ -2,11 +2,12 @@
 // bus of the tests' own (support/fake_bus.h; AT_SPI_BUS_ADDRESS points to it) that says nothing
 // after accepting the connection, that answers the authentication with OK and then nothing, that
 // registers Tinctra, sends it thousands of calls and then reads nothing more, or whose listener
-// never accepts, with its backlog full. Whatever the bus does, the dialog appears within 3 s,
-// answers a window manager's ping within 1 s, and its readings keep coming; the stalled bus is
-// dropped. A bus that floods Tinctra with calls but reads the answers is served on, between the
-// ticks.
+// never accepts, with its backlog full (Tinctra started with SIGALRM blocked too). Whatever the bus
+// does, the dialog appears within 3 s, answers a window manager's ping within 1 s, and its readings
+// keep coming; the stalled bus is dropped. A bus that floods Tinctra with calls but reads the
+// answers is served on, between the ticks.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -24,6 +25,7 @@ using support::Screen;  // not Xlib's
 struct BusCase {
   const char* name;
   FakeBus::Mode mode;
+  bool alarm_blocked = false;  // Tinctra started with SIGALRM blocked (the mask survives exec)
 };
 
 void PrintTo(const BusCase& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +61,13 @@ TEST_P(StalledBus, DialogComesUpAndGoesOn) {
   const BusCase& c = GetParam();
   FakeBus bus(c.mode);
   ASSERT_TRUE(bus.ok()) << "the fake bus did not start";
+  // The child takes the mask of the thread that forks it.
+  sigset_t alarm, was;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  pthread_sigmask(c.alarm_blocked ? SIG_BLOCK : SIG_UNBLOCK, &alarm, &was);
   Tinctra t(screen_, Tinctra::Launch{{}, {}, {"AT_SPI_BUS_ADDRESS=" + bus.address()}});
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
   ASSERT_TRUE(t.started()) << "no dialog; " << t.process().State() << ": " << t.process().Stderr();
   EXPECT_LT(t.shown_after(), 3s)
       << "the dialog came up after "
@@ -121,13 +129,14 @@ TEST(FloodingBus, TheDialogGoesOnAndTheCallsAreAnswered) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StalledBus,
-                         ::testing::Values(BusCase{"SilentAfterAccept", FakeBus::Mode::kSilent},
-                                           BusCase{"AuthOkThenSilent",
-                                                   FakeBus::Mode::kAuthThenSilent},
-                                           BusCase{"StopsReading", FakeBus::Mode::kStopsReading},
-                                           BusCase{"NeverAccepts", FakeBus::Mode::kNeverAccepts}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StalledBus,
+    ::testing::Values(BusCase{"SilentAfterAccept", FakeBus::Mode::kSilent},
+                      BusCase{"AuthOkThenSilent", FakeBus::Mode::kAuthThenSilent},
+                      BusCase{"StopsReading", FakeBus::Mode::kStopsReading},
+                      BusCase{"NeverAccepts", FakeBus::Mode::kNeverAccepts},
+                      BusCase{"NeverAcceptsAlarmBlocked", FakeBus::Mode::kNeverAccepts, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace soak
