@@ -8,6 +8,7 @@
 // portal for a stream of its monitors, which a mirror then keeps (platform/wayland).
 #include "platform/gdi/captured_pixels.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,8 +55,17 @@ bool open_connection() {
   if (!wayland::connect()) return false;
   user::PumpSource source;
   source.fd = wayland::connection_fd();
-  source.on_readable = serve;
-  source.in_awaits = true;  // it only reads the compositor's events
+  // Readable, and writable while requests wait in the buffer for a socket that was
+  // full: without the latter a capture asked then would wait for the next event.
+  source.events = [] {
+    return static_cast<short>(POLLIN | (wayland::flush_pending() ? POLLOUT : 0));
+  };
+  source.on_events = [](short revents) {
+    if (revents & POLLOUT) wayland::flush();
+    if (revents & ~POLLOUT) return serve();
+    forget_lost_connection();
+  };
+  source.in_awaits = true;  // it only talks to the compositor, without messages
   g_source = user::pump_add_source(source);
   return true;
 }

@@ -61,7 +61,8 @@ struct State {
   Counters counters;
   int64_t started_us = 0;  // when the capture in flight was asked
   Read read;
-  bool stale = false;  // the capture in flight is a read's that was given up
+  bool stale = false;   // the capture in flight is a read's that was given up
+  bool unsent = false;  // requests left in the buffer by a flush that met a full socket
 };
 
 constexpr int64_t kGiveUpUs = 1000000;
@@ -248,10 +249,15 @@ bool wait_until(int64_t deadline_us, Done done) {
     advance();
     if (done()) return true;
     if (wl_display_prepare_read(d) != 0) continue;  // queued events first
-    if (wl_display_flush(d) < 0 && errno != EAGAIN) {
-      wl_display_cancel_read(d);
-      disconnect();
-      return false;
+    if (wl_display_flush(d) < 0) {
+      if (errno != EAGAIN) {
+        wl_display_cancel_read(d);
+        disconnect();
+        return false;
+      }
+      g->unsent = true;
+    } else {
+      g->unsent = false;
     }
     int64_t left = deadline_us - now_us();
     if (left <= 0) {
@@ -341,8 +347,13 @@ void dispatch() {
 }
 
 void flush() {
-  if (g && wl_display_flush(g->display) < 0 && errno != EAGAIN) disconnect();
+  if (!g) return;
+  const bool full = wl_display_flush(g->display) < 0;
+  if (full && errno != EAGAIN) return disconnect();
+  g->unsent = full;
 }
+
+bool flush_pending() { return g && g->unsent; }
 
 const std::vector<Output>& outputs() {
   static const std::vector<Output> none;

@@ -35,8 +35,11 @@ bool can_capture();
 int connection_fd();
 void dispatch();
 // Requests made inside event handlers go out; the caller's pump calls this before it
-// sleeps, as it flushes its X connection.
+// sleeps, as it flushes its X connection. What a full socket did not take stays
+// buffered: flush_pending() says so, and the caller then waits for the socket to be
+// writable and flushes again.
 void flush();
+bool flush_pending();
 
 struct Output {
   std::string name;  // as the compositor names it ("HEADLESS-1", "DP-2")
