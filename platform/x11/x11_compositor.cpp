@@ -49,8 +49,9 @@ void watch_compositor() {
 bool compositor_event(const XEvent& e) {
   if (g_event_base < 0 || e.type != g_event_base + XFixesSelectionNotify) return false;
   const auto& s = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
-  if (s.selection == g_selection)
-    g_owner = s.subtype == XFixesSetSelectionOwnerNotify ? s.owner : None;
+  // Another selection's notice, asked for elsewhere, goes on to the rest of the events.
+  if (s.selection != g_selection) return false;
+  g_owner = s.subtype == XFixesSetSelectionOwnerNotify ? s.owner : None;
   return true;
 }
 
