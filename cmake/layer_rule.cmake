@@ -3,7 +3,7 @@
 # them; this scan does. It refuses an include of the X, xcb, Xft, Xrender, fontconfig or
 # FreeType headers, and of x11's own X-facing headers (x11_connection.h, x11_internal.h,
 # x11_io.h, x11_property.h, x11_reply.h, x11_selection.h, x11_window.h), in the program
-# (app/, probe/, about/) and in every folder of platform/ but x11/.
+# (app/, probe/, about/, the resources in res/) and in every folder of platform/ but x11/.
 #
 # Included by platform/CMakeLists.txt, it scans at configure time and again at build
 # time whenever a scanned file changes (the target tinctra_layer_rule, which the
@@ -16,7 +16,8 @@ set(TINCTRA_LAYER_RULE_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 function(tinctra_layer_rule_files top out)
   file(GLOB_RECURSE files
     ${top}/app/*.cpp ${top}/app/*.h ${top}/probe/*.cpp ${top}/probe/*.h
-    ${top}/about/*.cpp ${top}/about/*.h ${top}/platform/*.cpp ${top}/platform/*.h)
+    ${top}/about/*.cpp ${top}/about/*.h ${top}/res/*.h ${top}/res/*.rc ${top}/platform/*.cpp
+    ${top}/platform/*.h)
   list(FILTER files EXCLUDE REGEX "^${top}/platform/x11/")
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
@@ -51,7 +52,8 @@ endif()
 function(tinctra_add_layer_rule_target top)
   file(GLOB_RECURSE watched CONFIGURE_DEPENDS
     ${top}/app/*.cpp ${top}/app/*.h ${top}/probe/*.cpp ${top}/probe/*.h
-    ${top}/about/*.cpp ${top}/about/*.h ${top}/platform/*.cpp ${top}/platform/*.h)
+    ${top}/about/*.cpp ${top}/about/*.h ${top}/res/*.h ${top}/res/*.rc ${top}/platform/*.cpp
+    ${top}/platform/*.h)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/layer_rule.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DTINCTRA_TOP=${top} -DTINCTRA_STAMP=${stamp}
