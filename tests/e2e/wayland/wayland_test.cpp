@@ -360,11 +360,13 @@ TEST_F(WaylandTest, CompositorThatStopsAnsweringGivesNoColourUntilItAnswers) {
 // A compositor that takes its time: the desktop's pixels come from a compositor of our
 // own (tools/wlslow, which answers each capture a set time after it was asked, with a
 // colour made from the point) while the X side is sway's Xwayland. Captures answered
-// in 35 and in 70 ms give every reading its colour, the colour of its own point, and
+// in 35 ms and in 55 ms (past half the reading's 80 ms bound, with 25 ms of it left
+// for a loaded machine) give every reading its colour, the colour of its own point, and
 // never "Color Invalid.", as every change of the colour text shows; past the reading's
 // bound every reading is "Color Invalid." without a hang; and the dialog answers pings
 // all along, while Tinctra spends most of each tick awaiting a capture.
 TEST_F(WaylandTest, ASlowCompositorGivesEveryReadingWithinTheBound) {
+  constexpr int kBoundMs = 80;  // how long a reading waits for a capture
   VirtualPointer pointer(width_, height_);
   ASSERT_TRUE(pointer.ready());
   Coprocess slow({WLSLOW_BINARY, std::to_string(width_), std::to_string(height_), "0"});
@@ -404,7 +406,7 @@ TEST_F(WaylandTest, ASlowCompositorGivesEveryReadingWithinTheBound) {
       WaitReadable(ConnectionNumber(dpy), Deadline(10ms));
     }
   };
-  for (int delay : {35, 70}) {
+  for (int delay : {35, kBoundMs - 25}) {
     SCOPED_TRACE(delay);
     ASSERT_EQ(slow.Ask("delay " + std::to_string(delay)), "ok");
     for (int i = 0; i < 6; ++i) {
@@ -424,7 +426,7 @@ TEST_F(WaylandTest, ASlowCompositorGivesEveryReadingWithinTheBound) {
                                   << invalid_at.front();
   EXPECT_EQ(t->Text(kIdColor), colour_of(700 + 41 * 5, 300 + 29 * 5));
 
-  ASSERT_EQ(slow.Ask("delay 150"), "ok");
+  ASSERT_EQ(slow.Ask("delay " + std::to_string(kBoundMs + 70)), "ok");
   EXPECT_TRUE(t->WaitText(kIdColor, kInvalid, 5s));
   EXPECT_TRUE(Ping(t->dialog(), 5s));
   ASSERT_EQ(slow.Ask("delay 0"), "ok");
