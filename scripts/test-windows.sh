@@ -259,14 +259,13 @@ case_texts_drawn() {
 }
 
 case_swatch_under_wine() {
-  # Wine does not repaint an edit whose text is set to "" while it is empty, and the
-  # swatch repaints on that: it keeps its colour through a probe, where Windows shows
-  # every reading. Painted again for any other reason (uncovered, say) it shows the
-  # last reading's colour, which the dialog's colour request gives it.
+  # Whether the swatch repaints by itself as each reading comes depends on how the
+  # edit underneath takes an unchanged text (Windows repaints it, Wine so far does
+  # not), so only what holds either way is checked: painted again, the swatch shows
+  # the last reading's colour, which the dialog's colour request gives it.
   start || return
   xdotool mousemove $(centre 1006) mousedown 1 mousemove 150 900
   wt wait-text 1000 " 10 : 128 : 255" || fail "colour while probing"
-  expect "the swatch while probing" "$(wt pixel 1004 50 50)" "ffffff"
   wt repaint 1004
   wt wait-pixel 1004 50 50 0a80ff || fail "the swatch painted again while probing"
   xdotool mouseup 1
@@ -277,7 +276,6 @@ case_swatch_under_wine() {
   xdotool mousemove $(centre 1006) mousedown 1 mousemove 300 700
   wt wait-text 1000 " 32 :  64 :  96" || fail "colour of the second probe"
   xdotool mouseup 1
-  expect "the swatch after the second probe" "$(wt pixel 1004 50 50)" "0a80ff"
   wt repaint 1004
   wt wait-pixel 1004 50 50 204060 || fail "the swatch painted again after the second probe"
   xsetroot -solid '#0a80ff'
