@@ -13,8 +13,10 @@
 // pointer is in it (QueryPointer on that window: the child under the pointer and the
 // window's origin) and the deepest one's size. When those answers show the same chain
 // down to the same deepest window, that is the path: nothing is taken on trust from the
-// look before, every link is the server's answer of this moment. When any link differs
-// the descent is made afresh as without the guess.
+// look before, every link is the server's answer of this moment. When a link differs,
+// the links above it stand (they are this moment's answers too) and the descent goes on
+// from the child the server named in its place, a round trip a level: a pointer moving
+// between the children of one window costs one level's round trip, not the whole path's.
 //
 // Which client a root child (a manager's frame) holds, or that it holds none, is
 // searched level by level, which costs round trips. The search's result is remembered
