@@ -37,8 +37,9 @@ run_packages() {
 test_packages() {
   echo debhelper fonts-dejavu-core x11-xserver-utils strace xtrace xclip dpkg-dev devscripts \
     desktop-file-utils appstream lintian man-db python3-xdg lxmenu-data libglib2.0-bin \
-    metacity icewm dbus-daemon at-spi2-core python3-pyatspi gtk-update-icon-cache sway swaybg \
-    xwayland weston foot autopkgtest picom kwin-x11 kwin-style-breeze mutter python3
+    metacity icewm dbus-daemon at-spi2-core python3-pyatspi python3-gi gtk-update-icon-cache \
+    sway swaybg xwayland weston foot autopkgtest picom kwin-x11 kwin-style-breeze mutter python3 \
+    pipewire wireplumber
 }
 case "${1:-}" in
   --only) shift; packages="$*" ;;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/atspi/bus_link.h"
+#include "platform/dbus/bus_link.h"
 #include "platform/user/pump.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
@@ -49,6 +49,8 @@ bool window_of_path(const char* path, HWND* out) {
 }
 
 namespace {
+
+using bus::BusLink;
 
 constexpr int kCallTimeoutMs = 2000;
 BusLink* g_link = nullptr;     // the accessibility bus, from its connection on
@@ -111,7 +113,7 @@ void on_bus() {
 }
 
 void join(const std::string& address) {
-  g_link = BusLink::open(address, BusLink::Handlers{on_bus, lost, handle_call});
+  g_link = BusLink::open(address, BusLink::Handlers{on_bus, lost, handle_call, nullptr});
   if (!g_link) user::set_access_observer(nullptr);
 }
 
@@ -191,7 +193,7 @@ void accessibility_start() {
                                                            g_session = nullptr;
                                                            user::set_access_observer(nullptr);
                                                          },
-                                                         nullptr});
+                                                         nullptr, nullptr});
     if (!g_session) user::set_access_observer(nullptr);
   };
   start = user::pump_add_source(std::move(s));

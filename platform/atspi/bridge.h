@@ -10,12 +10,16 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/atspi/dbus_library.h"
 #include "platform/atspi/text_offsets.h"
 #include "platform/atspi/tree.h"
+#include "platform/dbus/dbus_library.h"
 #include "platform/user/accessibility.h"
 
 namespace atspi {
+
+// The shared bus machinery (platform/dbus), by the names the bridge has always used.
+using bus::dbus_library;
+using bus::DbusLibrary;
 
 extern const DbusLibrary* D;   // the library, once loaded
 extern DBusConnection* g_bus;  // NULL until registered with the registry, and once off the bus

@@ -16,5 +16,10 @@ bool on_xwayland();
 // the compositor's logical layout), CLR_INVALID where it offers no capture, does not
 // answer in time, or has gone. The Wayland connection is opened on the first call.
 COLORREF captured_pixel(long root_x, long root_y);
+// Once a mirror of the compositor's monitors has a frame, what it shows at a root
+// position is the truth for every point, X windows included (X knows nothing of a
+// Wayland window stacked above one): true with that colour; false while there is no
+// frame, and X is asked.
+bool mirrored_pixel(long root_x, long root_y, COLORREF* out);
 
 }  // namespace gdi

@@ -148,8 +148,9 @@ int GetDeviceCaps(HDC dc, int index) {
 // what the compositor shows. The DC of the desktop reads the root in either case.
 // Under Xwayland the compositor's X window manager may hold the compositing selection
 // too, and a rootless Xwayland's root holds no pixels: there reads stay on the
-// drawable, and the desktop's are asked of the compositor (captured_pixels.h) when X
-// has none to give.
+// drawable, the desktop's are asked of the compositor (captured_pixels.h) when X has
+// none to give, and once a mirror of the compositor's monitors has a frame, every point
+// inside the clip is read from it.
 COLORREF GetPixel(HDC dc, int x, int y) {
   gdi::Dc* d = gdi::find_dc(dc);
   if (!d || !d->drawable) return CLR_INVALID;
@@ -158,6 +159,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   long root_x = d->client_on_screen.left + x, root_y = d->client_on_screen.top + y;
   if (!x11::draw::on_a_monitor(static_cast<int>(root_x), static_cast<int>(root_y)))
     return CLR_INVALID;
+  COLORREF mirrored;
+  if (gdi::mirrored_pixel(root_x, root_y, &mirrored)) return mirrored;
   const bool root = d->drawable == x11::draw::root_drawable();
   if (!root && x11::compositing() && !gdi::on_xwayland())
     return x11::draw::read_shown_pixel(d->drawable, x + d->dx, y + d->dy, static_cast<int>(root_x),

@@ -67,6 +67,7 @@ struct State {
 constexpr int64_t kGiveUpUs = 1000000;
 
 State* g = nullptr;
+Mirror* g_mirror = nullptr;  // apart from the connection: it does not use it
 
 void publish() {
   g->outputs.clear();
@@ -217,6 +218,8 @@ void advance() {
     return;
   }
   if (!g->ready) return;
+  // No capture protocol: the mirror answers at once, where there is one.
+  if (!g->capturer) return answer(g_mirror ? g_mirror->pixel(r.x, r.y) : CLR_INVALID);
   if (!can_capture()) return answer(CLR_INVALID);
   const OutputEntry* at = nullptr;
   for (const auto& e : g->entries) {
@@ -378,6 +381,15 @@ COLORREF read_pixel(int x, int y, int timeout_ms) {
   wait_until(deadline, [] { return pixel_answered(); });
   return take_pixel();
 }
+
+bool wants_mirror() { return g && g->ready && !g->capturer; }
+
+void set_mirror(std::unique_ptr<Mirror> mirror) {
+  delete g_mirror;
+  g_mirror = mirror.release();
+}
+
+Mirror* mirror() { return g_mirror; }
 
 Counters counters() { return g ? g->counters : Counters{}; }
 

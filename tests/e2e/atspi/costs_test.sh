@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What accessibility costs. With no accessibility bus (no AT_SPI_BUS on the root, no
-# session bus) Tinctra attempts no D-Bus connection and loads no D-Bus library: its
-# only connection is the X server's (strace of its connect and open calls). With one,
-# an idle Tinctra registered on the bus still makes no system calls.
+# session bus) Tinctra attempts no D-Bus connection and loads no D-Bus library (nor
+# PipeWire's): its only connection is the X server's (strace of its connect and open
+# calls). With one, an idle Tinctra registered on the bus still makes no system calls.
 #   costs_test.sh path/to/tinctra path/to/wintext
 set -u
 tinctra=$1 wintext=$2
@@ -36,7 +36,13 @@ if grep -q 'libdbus' "$out/trace"; then
   grep libdbus "$out/trace"
   fail=1
 fi
-[ $fail -eq 0 ] && echo "PASS: no bus, no D-Bus connection and no D-Bus library"
+# PipeWire comes only with a screen-cast grant, never at start-up.
+if grep -q 'libpipewire' "$out/trace"; then
+  echo "FAIL: the PipeWire library was opened at start-up:"
+  grep libpipewire "$out/trace"
+  fail=1
+fi
+[ $fail -eq 0 ] && echo "PASS: no bus, no D-Bus connection, no D-Bus or PipeWire library"
 
 # ---------------------------------------------------------------- idle on the bus
 # A session bus of its own, the accessibility bus started through it.

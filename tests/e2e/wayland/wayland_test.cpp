@@ -477,7 +477,10 @@ TEST(WaylandKill, CompositorKilledMidProbe) {
 // and X windows, Tinctra's own dialog among them, read through X as ever. Weston runs
 // nested on an Xvfb, whose pointer, moved by XTest, is weston's; it places windows as
 // it likes, so the points are taken from where the dialog is.
-TEST_F(WaylandTest, WithoutCaptureTheDesktopIsColorInvalid) {
+// Probes on the nested weston: each probe reads Tinctra's dialog, the desktop beside it
+// and the dialog again; `between` runs between probes.
+void ProbeOnWeston(Display* dpy, int width, int height, WlTinctra& t, int probes,
+                   const std::function<void()>& between) {
   const char* outer = std::getenv("TINCTRA_WL_OUTER_DISPLAY");
   ASSERT_NE(outer, nullptr) << "runs under tools/wlsession --compositor weston";
   Display* host = XOpenDisplay(outer);
@@ -486,39 +489,147 @@ TEST_F(WaylandTest, WithoutCaptureTheDesktopIsColorInvalid) {
     XTestFakeMotionEvent(host, 0, x, y, 0);
     XSync(host, False);
   };
-  WlTinctra t(screen_.dpy());
-  ASSERT_TRUE(t.started());
   auto icon = t.Rect(kIdProbe);
   auto dialog = t.DialogRect();
   // Into weston's window from outside it: weston follows a pointer that entered.
   const int outside = DisplayWidth(host, DefaultScreen(host)) - 1;
   move(outside, 0);
-  move(icon.centre_x(), icon.centre_y());
-  // Xwayland learns where the pointer is once it is over one of its windows.
-  ASSERT_TRUE(Eventually([&] {
-    Window root, child;
-    int rx, ry, wx, wy;
-    unsigned mask;
-    return XQueryPointer(screen_.dpy(), DefaultRootWindow(screen_.dpy()), &root, &child, &rx, &ry,
-                         &wx, &wy, &mask) &&
-           rx == icon.centre_x() && ry == icon.centre_y();
-  }));
-  XTestFakeButtonEvent(host, 1, True, 0);
-  XSync(host, False);
-  auto read = [&](int x, int y, const char* text) {
-    SCOPED_TRACE(PositionOf(x, y));
-    move(x, y);
-    ASSERT_TRUE(t.WaitText(kIdPosition, PositionOf(x, y)));
-    EXPECT_TRUE(t.WaitText(kIdColor, text)) << t.Text(kIdColor);
+  for (int probe = 0; probe < probes; ++probe) {
+    if (probe) between();
+    move(icon.centre_x(), icon.centre_y());
+    // Xwayland learns where the pointer is once it is over one of its windows.
+    ASSERT_TRUE(Eventually([&] {
+      Window root, child;
+      int rx, ry, wx, wy;
+      unsigned mask;
+      return XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask) &&
+             rx == icon.centre_x() && ry == icon.centre_y();
+    }));
+    XTestFakeButtonEvent(host, 1, True, 0);
+    XSync(host, False);
+    auto read = [&](int x, int y, const char* text) {
+      SCOPED_TRACE(PositionOf(x, y));
+      move(x, y);
+      ASSERT_TRUE(t.WaitText(kIdPosition, PositionOf(x, y)));
+      EXPECT_TRUE(t.WaitText(kIdColor, text)) << t.Text(kIdColor);
+    };
+    read(dialog.x + 2, dialog.y + 2, kFace);
+    // The desktop, beside the dialog on the side with more room.
+    const int x = dialog.x > width - (dialog.x + dialog.width)
+                      ? dialog.x / 2
+                      : (dialog.x + dialog.width + width) / 2;
+    read(x, height / 2, kInvalid);
+    read(dialog.x + 2, dialog.y + 2, kFace);
+    XTestFakeButtonEvent(host, 1, False, 0);
+    XSync(host, False);
+  }
+  XCloseDisplay(host);
+}
+
+// Without a capture protocol (weston) and without a screen-cast portal: the desktop is
+// "Color Invalid." and X windows, Tinctra's own dialog among them, read through X as
+// ever. Weston runs nested on an Xvfb, whose pointer, moved by XTest, is weston's; it
+// places windows as it likes, so the points are taken from where the dialog is.
+TEST_F(WaylandTest, WithoutCaptureTheDesktopIsColorInvalid) {
+  WlTinctra t(screen_.dpy());
+  ASSERT_TRUE(t.started());
+  ProbeOnWeston(screen_.dpy(), width_, height_, t, 1, [] {});
+}
+
+// Without a capture protocol, the first reading of a compositor's pixel asks the
+// screen-cast portal (one of our own here, on the session bus of the test), with
+// Tinctra's dialog as the consent dialog's parent. The user refuses: the readings stay
+// as they were, X windows readable, and the next probe asks nothing again.
+TEST_F(WaylandTest, WithoutCaptureThePortalIsAskedOnceAndARefusalStands) {
+  Process portal({"/usr/bin/python3", TINCTRA_FAKE_PORTAL, "refuse"},
+                 Process::Options{{}, Process::Stdout::kPipe});
+  auto ready = portal.ReadLine(20s);
+  ASSERT_TRUE(ready && *ready == "ready");
+  WlTinctra t(screen_.dpy());
+  ASSERT_TRUE(t.started());
+  char parent[32];
+  std::snprintf(parent, sizeof parent, "x11:%lx", t.dialog());
+  std::vector<std::string> asked;
+  auto take_lines = [&](Clock::duration quiet) {
+    while (auto line = portal.ReadLine(quiet)) asked.push_back(*line);
   };
-  read(dialog.x + 2, dialog.y + 2, kFace);
-  // The desktop, beside the dialog on the side with more room.
-  const int x = dialog.x > width_ - (dialog.x + dialog.width)
-                    ? dialog.x / 2
-                    : (dialog.x + dialog.width + width_) / 2;
-  read(x, height_ / 2, kInvalid);
-  read(dialog.x + 2, dialog.y + 2, kFace);
-  XTestFakeButtonEvent(host, 1, False, 0);
+  ProbeOnWeston(screen_.dpy(), width_, height_, t, 2, [&] { take_lines(1500ms); });
+  take_lines(1500ms);
+  int starts = 0;
+  for (const std::string& l : asked)
+    if (l.rfind("Start ", 0) == 0) {
+      ++starts;
+      EXPECT_EQ(l, std::string("Start parent=") + parent);
+    }
+  EXPECT_EQ(starts, 1);
+}
+
+// The whole road on weston: the first reading of a compositor pixel asks the portal
+// (ours), which grants a stream of a real PipeWire (private, run_pipewire.sh) whose
+// node is a source of our own (pw_source: a 64x32 frame, column c and row r showing
+// red 64, green 5r, blue 3c) laid over the whole 1024x768 output. From its first frame
+// every reading comes from the stream, the dialog's too: the point is mapped by the
+// frame's size against the monitor's. Between probes the stream is paused; the next
+// probe reads the stream again.
+TEST_F(WaylandTest, WithoutCaptureThePortalsStreamIsRead) {
+  const char* pw_socket = std::getenv("TINCTRA_TEST_PIPEWIRE_SOCKET");
+  ASSERT_NE(pw_socket, nullptr) << "runs under tests/ui/portal/run_pipewire.sh";
+  Process source(
+      {TINCTRA_PW_SOURCE, "good"},
+      Process::Options{{std::string("PIPEWIRE_REMOTE=") + pw_socket}, Process::Stdout::kPipe});
+  auto node = source.ReadLine(20s);
+  ASSERT_TRUE(node);
+  Process portal({"/usr/bin/python3", TINCTRA_FAKE_PORTAL, "pipewire", *node,
+                  std::to_string(width_), std::to_string(height_), pw_socket},
+                 Process::Options{{}, Process::Stdout::kPipe});
+  auto ready = portal.ReadLine(20s);
+  ASSERT_TRUE(ready && *ready == "ready");
+  WlTinctra t(screen_.dpy());
+  ASSERT_TRUE(t.started());
+  const char* outer = std::getenv("TINCTRA_WL_OUTER_DISPLAY");
+  ASSERT_NE(outer, nullptr) << "runs under tools/wlsession --compositor weston";
+  Display* host = XOpenDisplay(outer);
+  ASSERT_NE(host, nullptr);
+  auto move = [&](int x, int y) {
+    XTestFakeMotionEvent(host, 0, x, y, 0);
+    XSync(host, False);
+  };
+  auto streamed = [&](int x, int y) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d : %3d : %3d", 64, 5 * (y * 32 / height_),
+                  3 * (x * 64 / width_));
+    return std::string(text);
+  };
+  auto icon = t.Rect(kIdProbe);
+  auto dialog = t.DialogRect();
+  move(DisplayWidth(host, DefaultScreen(host)) - 1, 0);
+  const int desk_x = dialog.x > width_ - (dialog.x + dialog.width)
+                         ? dialog.x / 2
+                         : (dialog.x + dialog.width + width_) / 2;
+  for (int probe = 0; probe < 2; ++probe) {
+    SCOPED_TRACE(probe ? "second probe" : "first probe");
+    move(icon.centre_x(), icon.centre_y());
+    ASSERT_TRUE(Eventually([&] {
+      Window root, child;
+      int rx, ry, wx, wy;
+      unsigned mask;
+      return XQueryPointer(screen_.dpy(), DefaultRootWindow(screen_.dpy()), &root, &child, &rx, &ry,
+                           &wx, &wy, &mask) &&
+             rx == icon.centre_x() && ry == icon.centre_y();
+    }));
+    XTestFakeButtonEvent(host, 1, True, 0);
+    XSync(host, False);
+    for (auto [x, y] : {std::pair{desk_x, height_ / 2}, std::pair{desk_x, height_ / 4},
+                        std::pair{dialog.x + 2, dialog.y + 2}}) {
+      SCOPED_TRACE(PositionOf(x, y));
+      move(x, y);
+      ASSERT_TRUE(t.WaitText(kIdPosition, PositionOf(x, y)));
+      EXPECT_TRUE(t.WaitText(kIdColor, streamed(x, y))) << t.Text(kIdColor);
+    }
+    XTestFakeButtonEvent(host, 1, False, 0);
+    XSync(host, False);
+    std::this_thread::sleep_for(1s);  // past the pause
+  }
   XCloseDisplay(host);
 }
 

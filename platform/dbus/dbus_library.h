@@ -1,13 +1,14 @@
-// libdbus-1, loaded when an accessibility bus is found and not before: a program that
-// never meets a bus maps neither it nor the libraries it pulls in, so its start-up and
-// memory are what they were. The functions are called through this table, named as
-// the library names them. None of them waits on a peer: the calls that block (the
+// libdbus-1, loaded when a bus is first needed (an accessibility bus is found, or the
+// screen-cast portal is asked) and not before: a program that never meets a bus maps neither it nor
+// the libraries it pulls in, so its start-up and memory are what they were. The functions are
+// called through this table, named as the library names them. None of them waits on a peer: the
+// calls that block (the
 // *_block calls, flush, read_write with a timeout) are not in it.
 #pragma once
 
 #include <dbus/dbus.h>
 
-namespace atspi {
+namespace bus {
 
 #define TINCTRA_DBUS_FUNCTIONS(X)              \
   X(dbus_error_init)                           \
@@ -55,6 +56,7 @@ namespace atspi {
   X(dbus_message_get_path)                     \
   X(dbus_message_get_interface)                \
   X(dbus_message_get_member)                   \
+  X(dbus_message_get_sender)                   \
   X(dbus_message_get_signature)                \
   X(dbus_message_get_no_reply)                 \
   X(dbus_message_iter_init)                    \
@@ -74,9 +76,9 @@ struct DbusLibrary {
 #undef TINCTRA_DBUS_MEMBER
 };
 
-// The table, loading the library on first use; NULL when it cannot be loaded (then
-// there is no accessibility, and nothing is said: a desktop without D-Bus has no
-// screen reader to miss it).
+// The table, loading the library on first use; NULL when it cannot be loaded (there
+// is no accessibility and no portal, and nothing is said: a desktop without D-Bus has
+// no screen reader to miss it).
 const DbusLibrary* dbus_library();
 
-}  // namespace atspi
+}  // namespace bus

@@ -1,10 +1,10 @@
 // Loads libdbus-1 (its stable ABI, soname 3) with dlopen and fills the table of
 // dbus_library.h; every function must be there, or none is used.
-#include "platform/atspi/dbus_library.h"
+#include "platform/dbus/dbus_library.h"
 
 #include <dlfcn.h>
 
-namespace atspi {
+namespace bus {
 
 const DbusLibrary* dbus_library() {
   static bool tried = false;
@@ -24,4 +24,4 @@ const DbusLibrary* dbus_library() {
   return ok ? &table : nullptr;
 }
 
-}  // namespace atspi
+}  // namespace bus

@@ -3,7 +3,7 @@
 // written when it is writable, authentication and Hello go on while the program runs,
 // and a call of ours is answered through a callback, by a deadline. A peer that stalls
 // the set-up, stops reading or floods us cannot hold the pump: the link is dropped and
-// its owner told. Internal to platform/atspi.
+// its owner told. Shared by the accessibility bridge and the screen-cast portal.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/atspi/dbus_library.h"
+#include "platform/dbus/dbus_library.h"
 
-namespace atspi {
+namespace bus {
 
 // A call's outcome: its reply (a method return, or an error, also the one libdbus makes
 // when no reply came in time), borrowed for the handler's call; NULL when no answer can
@@ -36,6 +36,8 @@ class BusLink {
     std::function<void()> lost;   // dropped or disconnected; never after close()
     // A method call to us (borrowed); empty: libdbus answers UnknownMethod.
     std::function<void(DBusMessage*)> incoming;
+    // A signal (borrowed) that a match rule of the owner's let through; empty: dropped.
+    std::function<void(DBusMessage*)> signal;
   };
   // How long a connect() may wait for a listener that does not accept, how long the
   // set-up (authentication and Hello) may take, how long the outgoing
@@ -111,4 +113,4 @@ class BusLink {
   std::vector<ReplyHandler> failed_;  // calls that could not be sent, told at the next turn
 };
 
-}  // namespace atspi
+}  // namespace bus

@@ -4,7 +4,7 @@
 // watches' sockets for what they are enabled for, run the timeouts when due and
 // dispatch what was read, a bounded number of messages at a time. Our own deadlines sit
 // on top: the set-up, the outgoing queue that no longer moves, and its size.
-#include "platform/atspi/bus_link.h"
+#include "platform/dbus/bus_link.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/atspi/bridge.h"
 #include "platform/user/pump.h"
 
-namespace atspi {
+namespace bus {
+
+namespace {
+const DbusLibrary* D = nullptr;  // loaded by the first address checked
+}  // namespace
 
 bool usable_bus_address(const std::string& address) {
+  if (!D) D = dbus_library();
   if (!D || address.empty() || address.size() > 1024) return false;
   DBusAddressEntry** entries = nullptr;
   int n = 0;
@@ -236,8 +240,9 @@ DBusHandlerResult BusLink::filter(DBusConnection*, DBusMessage* m, void* self) {
       link->handlers_.incoming(m);
       return DBUS_HANDLER_RESULT_HANDLED;
     case DBUS_MESSAGE_TYPE_SIGNAL:
-      // Nothing is subscribed to: a signal addressed to us, or libdbus's own
-      // Disconnected, which the link sees from the connection's state.
+      // What the owner subscribed to, if it did; libdbus's own Disconnected is seen
+      // from the connection's state.
+      if (!link->dead_ && link->handlers_.signal) link->handlers_.signal(m);
       return DBUS_HANDLER_RESULT_HANDLED;
     default:
       return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;  // a reply to a call given up
@@ -377,4 +382,4 @@ void BusLink::reap() {
     if (done) done(nullptr);
 }
 
-}  // namespace atspi
+}  // namespace bus
