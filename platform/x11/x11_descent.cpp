@@ -32,8 +32,10 @@
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -404,14 +406,26 @@ struct Through {
   Xid found = 0;
 };
 
+// What the pointer query's round trip showed of a veil's parent at this moment: its
+// children, and of the siblings it asked about, whether each shows the point.
+struct Seen {
+  Reply<xcb_query_tree_reply_t> tree;
+  std::vector<std::pair<Xid, bool>> shows;
+};
+
 // Looks below `veil` among the children of `t->parent`, whose origin is on the root at
-// t->parent_x, t->parent_y, for what shows at root (rx, ry). False when the parent is
-// gone, the veil is no longer its child, or the budget ends the search before the answer.
-bool look_below(Display* d, Xid veil, int rx, int ry, Through* t) {
+// t->parent_x, t->parent_y, for what shows at root (rx, ry). What `seen` holds of this
+// moment is not asked again. False when the parent is gone, the veil is no longer its
+// child, or the budget ends the search before the answer.
+bool look_below(Display* d, Xid veil, int rx, int ry, Through* t, Seen* seen) {
   xcb_connection_t* c = xcb(d);
-  count_round_trip();
-  auto tree =
-      reply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(t->parent)));
+  Reply<xcb_query_tree_reply_t> tree;
+  if (seen && seen->tree) {
+    tree = std::move(seen->tree);
+  } else {
+    count_round_trip();
+    tree = reply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(t->parent)));
+  }
   if (!tree) return false;
   const xcb_window_t* kids = xcb_query_tree_children(tree.get());
   int k = xcb_query_tree_children_length(tree.get()) - 1;
@@ -420,20 +434,33 @@ bool look_below(Display* d, Xid veil, int rx, int ry, Through* t) {
   std::vector<Xid> below;
   for (int i = k - 1; i >= 0 && below.size() < kVeilBudget; --i) below.push_back(kids[i]);
   const bool all = below.size() == static_cast<size_t>(k);
-  std::vector<SiblingAsk> asks;
-  for (Xid w : below) asks.push_back(ask_sibling(c, w));
-  if (!asks.empty()) count_round_trip();
   t->veil = veil;
   t->passed.clear();
   t->found = 0;
+  const int px = rx - t->parent_x, py = ry - t->parent_y;
+  // The siblings right below the veil that the pointer query asked about already.
   size_t i = 0;
-  for (; i < below.size() && !t->found; ++i) {
-    if (shows_at(c, asks[i], rx - t->parent_x, ry - t->parent_y))
+  for (; seen && i < below.size(); ++i) {
+    auto known = std::find_if(seen->shows.begin(), seen->shows.end(),
+                              [&](const std::pair<Xid, bool>& s) { return s.first == below[i]; });
+    if (known == seen->shows.end()) break;
+    if (known->second) {
+      t->found = below[i];
+      return true;
+    }
+    t->passed.push_back(below[i]);
+  }
+  std::vector<SiblingAsk> asks;
+  for (size_t j = i; j < below.size(); ++j) asks.push_back(ask_sibling(c, below[j]));
+  if (!asks.empty()) count_round_trip();
+  size_t a = 0;
+  for (; i < below.size() && !t->found; ++i, ++a) {
+    if (shows_at(c, asks[a], px, py))
       t->found = below[i];
     else
       t->passed.push_back(below[i]);
   }
-  for (; i < asks.size(); ++i) drop_sibling(c, asks[i]);
+  for (; a < asks.size(); ++a) drop_sibling(c, asks[a]);
   return t->found || all;
 }
 
@@ -455,27 +482,26 @@ void drop_through(xcb_connection_t* c, const ThroughAsk& a) {
 }
 // Whether this moment's answers are the link's: the same siblings right below the veil,
 // none of the passed showing the point, the found one showing it (and, when none was
-// found, no sibling below at all).
-bool through_holds(xcb_connection_t* c, const Through& t, const ThroughAsk& a, int rx, int ry) {
-  auto tree = reply(c, xcb_query_tree_reply, a.tree);
-  bool holds = tree != nullptr;
+// found, no sibling below at all). What the answers showed goes to `seen`.
+bool through_holds(xcb_connection_t* c, const Through& t, const ThroughAsk& a, int rx, int ry,
+                   Seen* seen) {
+  seen->tree = reply(c, xcb_query_tree_reply, a.tree);
+  seen->shows.clear();
+  std::vector<Xid> want = t.passed;
+  if (t.found) want.push_back(t.found);
+  bool holds = seen->tree != nullptr;
   if (holds) {
-    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-    int k = xcb_query_tree_children_length(tree.get()) - 1;
+    const xcb_window_t* kids = xcb_query_tree_children(seen->tree.get());
+    int k = xcb_query_tree_children_length(seen->tree.get()) - 1;
     while (k >= 0 && kids[k] != t.veil) --k;
-    std::vector<Xid> want = t.passed;
-    if (t.found) want.push_back(t.found);
     holds = k >= static_cast<int>(want.size()) && (t.found || k == static_cast<int>(want.size()));
     for (size_t j = 0; holds && j < want.size(); ++j)
       holds = kids[k - 1 - static_cast<int>(j)] == want[j];
   }
   for (size_t j = 0; j < a.siblings.size(); ++j) {
-    const bool last_found = t.found && j + 1 == a.siblings.size();
-    if (!holds) {
-      drop_sibling(c, a.siblings[j]);
-      continue;
-    }
-    holds = shows_at(c, a.siblings[j], rx - t.parent_x, ry - t.parent_y) == last_found;
+    const bool shows = shows_at(c, a.siblings[j], rx - t.parent_x, ry - t.parent_y);
+    seen->shows.push_back({want[j], shows});
+    holds = holds && shows == (t.found && j + 1 == a.siblings.size());
   }
   return holds;
 }
@@ -568,7 +594,7 @@ struct Step {
 // another point). kNothing: no answer is of this pointer's. For a frame's client, its rect.
 enum class Confirmed { kNothing, kPart, kAll };
 Confirmed take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path,
-                     std::vector<Through>* throughs, Xid* resume, bool* resume_veil,
+                     std::vector<Through>* throughs, Xid* resume, bool* resume_veil, Seen* seen,
                      RECT* deepest_rect, RECT* client_rect) {
   path->clear();
   throughs->clear();
@@ -613,7 +639,7 @@ Confirmed take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* p
         t.parent_x = path->back().x;
         t.parent_y = path->back().y;
       }
-      const bool holds = through_holds(c, t, g_ahead.through_asks[next_through], rx, ry);
+      const bool holds = through_holds(c, t, g_ahead.through_asks[next_through], rx, ry, seen);
       ++next_through;
       if (!holds) {
         go_on_at(t.veil, true);
@@ -758,8 +784,10 @@ Hit look(Display* d, int rx, int ry, Xid start) {
   RECT deepest_rect{}, ahead_client{};
   Xid w = top;
   bool veil = false;  // `w` is known to be InputOnly
-  const Confirmed confirmed =
-      take_ahead(d, rx, ry, start, &path, &throughs, &w, &veil, &deepest_rect, &ahead_client);
+  Seen seen;          // when so, what the pointer query showed of its parent
+  const Confirmed confirmed = take_ahead(d, rx, ry, start, &path, &throughs, &w, &veil, &seen,
+                                         &deepest_rect, &ahead_client);
+  Seen* known_below = veil ? &seen : nullptr;
   if (!ahead_here) ahead_client = RECT{};
   // The path's WM_STATE: asked with the pointer query for the windows it confirmed, and
   // level by level with the descent for the windows below them.
@@ -808,7 +836,8 @@ Hit look(Display* d, int rx, int ry, Xid start) {
       t.parent = path.empty() ? r : path.back().w;
       t.parent_x = path.empty() ? 0 : path.back().x;
       t.parent_y = path.empty() ? 0 : path.back().y;
-      if (!look_below(d, w, rx, ry, &t)) return hit;
+      if (!look_below(d, w, rx, ry, &t, known_below)) return hit;
+      known_below = nullptr;
       throughs.push_back(t);
       if (!t.found) {
         if (path.empty()) {

@@ -753,10 +753,13 @@ TEST(CoreForeign, ATickWhoseWindowChangesGoesOnFromTheLinksThatHold) {
   }
 
   // An InputOnly window over the second panel's bottom rows, above its tiles: a new
-  // tile under it is found by looking below it again.
+  // tile under it is found by looking below it again. The pointer query asked already
+  // about the tiles between it and the tile found before (those made later, to the
+  // right); a tile further down the stacking order (to the left) takes a round trip more.
   Window veil = make_input_only(od, panels[1], 0, 270, 200, 30);
   const int row = kRows - 1;
-  for (int col = 10; col < 16; ++col) {
+  int last = -1;
+  for (int col : {10, 11, 12, 15, 16, 14, 13}) {
     SCOPED_TRACE(std::string("below the InputOnly window, tile ") + std::to_string(col));
     POINT p = at(1, col, row, 1, 2);
     move_pointer(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -768,10 +771,11 @@ TEST(CoreForeign, ATickWhoseWindowChangesGoesOnFromTheLinksThatHold) {
     EXPECT_EQ(t.colour, colour(col % 2 ? kOdd : kEven));
     EXPECT_EQ(t.client.x, 1);
     EXPECT_EQ(t.client.y, 2);
-    if (col > 10) {
-      EXPECT_LE(trips, 5u);
-      if (col == 11) RecordProperty("input_only_round_trips", static_cast<int>(trips));
+    if (last >= 0) {
+      EXPECT_LE(trips, col > last ? 3u : 4u);
     }
+    if (last == 10) RecordProperty("input_only_round_trips", static_cast<int>(trips));
+    last = col;
   }
   XDestroyWindow(od, veil);
   other.destroy(client);
