@@ -39,7 +39,7 @@ test_packages() {
     desktop-file-utils appstream lintian man-db python3-xdg lxmenu-data libglib2.0-bin \
     metacity icewm dbus-daemon at-spi2-core python3-pyatspi python3-gi gtk-update-icon-cache \
     sway swaybg xwayland weston foot autopkgtest picom kwin-x11 kwin-style-breeze mutter python3 \
-    pipewire wireplumber
+    pipewire wireplumber orca
 }
 case "${1:-}" in
   --only) shift; packages="$*" ;;

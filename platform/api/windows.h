@@ -436,6 +436,7 @@ typedef uintptr_t DWORD_PTR_T;
 #define EM_CANUNDO 0x00C6
 #define EM_UNDO 0x00C7
 #define EM_SETREADONLY 0x00CF
+#define EM_POSFROMCHAR 0x00D6
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
@@ -955,6 +956,20 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LONG GetDialogBaseUnits();
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
+
+// Accessibility events, which a control or menu raises for assistive tools.
+#define EVENT_SYSTEM_MENUPOPUPSTART 0x0006
+#define EVENT_SYSTEM_MENUPOPUPEND 0x0007
+#define EVENT_OBJECT_FOCUS 0x8005
+#define EVENT_OBJECT_SELECTION 0x8006
+#define EVENT_OBJECT_LOCATIONCHANGE 0x800B
+#define EVENT_OBJECT_VALUECHANGE 0x800E
+#define EVENT_OBJECT_TEXTSELECTIONCHANGED 0x8014
+#define OBJID_WINDOW 0
+#define OBJID_CARET (-8)
+#define OBJID_CLIENT (-4)
+#define CHILDID_SELF 0
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild);
 BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, ULONG_PTR data);  // FALSE: no help engine
 
 // Resources and modules

@@ -43,7 +43,9 @@ bool window_of_path(const char* path, HWND* out) {
     v = v * 10 + static_cast<uintptr_t>(*p - '0');
   }
   HWND h = reinterpret_cast<HWND>(v);
-  if (!h || !user::window(h)) return false;
+  int part = 0;
+  HWND w = window_of(h, &part);
+  if (!w || !user::window(w) || part_handle(w, part) != h) return false;
   *out = h;
   return true;
 }
@@ -53,6 +55,11 @@ namespace {
 using bus::BusLink;
 
 constexpr int kCallTimeoutMs = 2000;
+
+void stop_observing() {
+  user::set_access_observer(nullptr);
+  user::set_win_event_observer(nullptr);
+}
 BusLink* g_link = nullptr;     // the accessibility bus, from its connection on
 BusLink* g_session = nullptr;  // the session bus, while its bus launcher is asked
 
@@ -81,7 +88,7 @@ std::string reply_string(DBusMessage* r, const char* signature, std::string* sec
 
 // Off the accessibility bus for the rest of the run: the program goes on without.
 void lost() {
-  user::set_access_observer(nullptr);
+  stop_observing();
   g_bus = nullptr;
   g_link = nullptr;
 }
@@ -114,7 +121,7 @@ void on_bus() {
 
 void join(const std::string& address) {
   g_link = BusLink::open(address, BusLink::Handlers{on_bus, lost, handle_call, nullptr});
-  if (!g_link) user::set_access_observer(nullptr);
+  if (!g_link) stop_observing();
 }
 
 // The accessibility bus's address from its launcher on the session bus.
@@ -128,13 +135,13 @@ void ask_launcher() {
     if (!address.empty()) {
       join(address);
     } else {
-      user::set_access_observer(nullptr);
+      stop_observing();
     }
   });
   if (!asked) {
     g_session->close();
     g_session = nullptr;
-    user::set_access_observer(nullptr);
+    stop_observing();
   }
 }
 
@@ -180,6 +187,8 @@ void accessibility_start() {
   if (!(D = dbus_library())) return;
   if (!g) g = new BridgeState;
   user::set_access_observer(observe);
+  user::set_win_event_observer(observe_win_event);
+  hear_keys();
   // The connection is opened once the pump first waits, after the dialog has been made
   // and shown: even its connect() is not on the way to the first paint.
   static unsigned start = 0;
@@ -191,10 +200,10 @@ void accessibility_start() {
     g_session = BusLink::open(session, BusLink::Handlers{ask_launcher,
                                                          [] {
                                                            g_session = nullptr;
-                                                           user::set_access_observer(nullptr);
+                                                           stop_observing();
                                                          },
                                                          nullptr, nullptr});
-    if (!g_session) user::set_access_observer(nullptr);
+    if (!g_session) stop_observing();
   };
   start = user::pump_add_source(std::move(s));
 }

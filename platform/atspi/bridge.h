@@ -31,8 +31,11 @@ struct BridgeState {
   std::string desktop_path = "/org/a11y/atspi/accessible/root";
   int32_t app_id = 0;
   HWND focus = nullptr;                         // the focus last announced
+  HWND active = nullptr;                        // the active window last announced
   std::unordered_map<HWND, std::string> texts;  // the texts last announced
   std::set<HWND> held;                          // texts changed during a mouse capture
+  std::set<HWND> held_values, held_carets;      // bars and carets moved during one
+  HWND menu_focus = nullptr;                    // the open menu or its item last announced
 };
 extern BridgeState* g;  // made when a bus is found
 
@@ -152,8 +155,11 @@ bool call(DBusMessage* m, int timeout_ms, std::function<void(DBusMessage* reply)
 
 void handle_call(DBusMessage* m);                 // calls.cpp: answers one method call
 void observe(user::AccessChange change, HWND h);  // events.cpp: the window core's news
+void observe_win_event(DWORD event, HWND h, LONG id_object, LONG id_child);  // and the controls'
 // events.cpp: once registered, what a tool that has just found us needs (the active
 // window and the focus, which may have come before).
 void announce_present();
+// keys.cpp: from now on every key goes to the registry's listeners first.
+void hear_keys();
 
 }  // namespace atspi

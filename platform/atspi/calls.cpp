@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "platform/atspi/bridge.h"
+#include "platform/atspi/text_boxes.h"
+#include "platform/user/geometry.h"
+#include "platform/user/monitors.h"
 #include "platform/user/window.h"
 
 namespace atspi {
@@ -52,6 +55,15 @@ int32_t caret_of(HWND h, int32_t* sel_start = nullptr) {
   const int32_t count = char_count(text_of(h));
   if (sel_start) *sel_start = std::min<int32_t>(static_cast<int32_t>(start), count);
   return std::min<int32_t>(static_cast<int32_t>(end), count);
+}
+
+// The selection as drawn: an edit without the focus shows none (unless it keeps it,
+// ES_NOHIDESEL), so it reports none; *start == the end for none.
+int32_t selection_of(HWND h, int32_t* start) {
+  const int32_t end = caret_of(h, start);
+  const user::Window* w = user::window(h);
+  if (GetFocus() != h && !(w && (w->style & ES_NOHIDESEL))) *start = end;
+  return end;
 }
 
 void bar_range(HWND h, int* low, int* high, int* pos) {
@@ -122,15 +134,21 @@ struct Call {
 
 constexpr uint32_t kScreen = 0, kWindowCoords = 1, kParentCoords = 2;
 
+// WINDOW coordinates start at the top-level window's client area (where its
+// controls are placed), PARENT ones at the parent object's extents.
 RECT in_coords(HWND h, uint32_t coords) {
   RECT r = extents_on_root(h);
-  HWND base = coords == kWindowCoords   ? user::top_level_of(h)
-              : coords == kParentCoords ? parent_of(h)
-                                        : nullptr;
-  if (base && coords != kScreen) {
-    RECT b = extents_on_root(base);
-    r.left -= b.left, r.right -= b.left, r.top -= b.top, r.bottom -= b.top;
+  POINT base{0, 0};
+  if (coords == kWindowCoords) {
+    if (const user::Window* top = user::window(user::top_level_of(window_of(h)))) {
+      const POINT o = user::client_origin_on_screen(top), off = user::root_offset();
+      base = {o.x + off.x, o.y + off.y};
+    }
+  } else if (coords == kParentCoords && parent_of(h)) {
+    const RECT b = extents_on_root(parent_of(h));
+    base = {b.left, b.top};
   }
+  r.left -= base.x, r.right -= base.x, r.top -= base.y, r.bottom -= base.y;
   return r;
 }
 
@@ -275,15 +293,32 @@ bool unit_of_granularity(uint32_t g, Unit* unit) {
   return true;
 }
 
-// Where a character lies: the control's width shared out among its characters (the
-// texts are short, one line, and centred or left-aligned: a reader's magnifier only
-// needs the neighbourhood).
-RECT char_box(HWND h, int32_t start, int32_t end, uint32_t coords) {
-  RECT r = in_coords(h, coords);
-  const int32_t n = std::max(1, char_count(text_of(h)));
-  const long w = r.right - r.left;
-  start = std::max(0, std::min(start, n)), end = std::max(start, std::min(end, n));
-  return RECT{r.left + w * start / n, r.top, r.left + w * end / n, r.bottom};
+// Character rectangles in the coordinates asked for.
+std::vector<RECT> boxes_in(HWND h, uint32_t coords) {
+  std::vector<RECT> boxes = char_boxes(h);
+  const RECT origin = in_coords(h, coords);
+  for (RECT& b : boxes) {
+    if (b.right <= b.left) continue;
+    b.left += origin.left, b.right += origin.left, b.top += origin.top, b.bottom += origin.top;
+  }
+  return boxes;
+}
+
+// The smallest rectangle holding characters [start, end); empty for none.
+RECT range_box(const std::vector<RECT>& boxes, int32_t start, int32_t end) {
+  RECT u{};
+  const int32_t n = static_cast<int32_t>(boxes.size());
+  for (int32_t i = std::max(0, start); i < std::min(end, n); ++i) {
+    const RECT& b = boxes[static_cast<size_t>(i)];
+    if (b.right <= b.left) continue;
+    if (u.right <= u.left) {
+      u = b;
+    } else {
+      u = RECT{std::min(u.left, b.left), std::min(u.top, b.top), std::max(u.right, b.right),
+               std::max(u.bottom, b.bottom)};
+    }
+  }
+  return u;
 }
 
 bool text_call(Call& c) {
@@ -344,7 +379,7 @@ bool text_call(Call& c) {
       c.error = DBUS_ERROR_INVALID_ARGS;
       return true;
     }
-    c.out().rect(at >= 0 && at < count ? char_box(h, at, at + 1, t) : RECT{});
+    c.out().rect(at >= 0 && at < count ? range_box(boxes_in(h, t), at, at + 1) : RECT{});
   } else if (c.is("GetRangeExtents", "iiu")) {
     In in(c.msg);
     int32_t a = in.i(), b = in.i();
@@ -353,23 +388,23 @@ bool text_call(Call& c) {
       c.error = DBUS_ERROR_INVALID_ARGS;
       return true;
     }
-    c.out().rect(char_box(h, std::min(a, b), std::max(a, b), t));
+    c.out().rect(range_box(boxes_in(h, t), std::min(a, b), std::max(a, b)));
   } else if (c.is("GetOffsetAtPoint", "iiu")) {
     In in(c.msg);
     int32_t x = in.i(), y = in.i();
     uint32_t t = in.u();
-    RECT r = in_coords(h, t > kParentCoords ? kScreen : t);
+    // An unknown coordinate type finds no character.
+    const std::vector<RECT> boxes = t > kParentCoords ? std::vector<RECT>() : boxes_in(h, t);
     int32_t at = -1;
-    if (contains(r, x, y) && count > 0)
-      at = static_cast<int32_t>(static_cast<long>(x - r.left) * count /
-                                std::max(1L, static_cast<long>(r.right - r.left)));
+    for (size_t i = 0; i < boxes.size() && at < 0; ++i)
+      if (contains(boxes[i], x, y)) at = static_cast<int32_t>(i);
     c.out().i(at);
   } else if (c.is("GetNSelections", "")) {
-    int32_t a = 0, b = caret_of(h, &a);
+    int32_t a = 0, b = selection_of(h, &a);
     c.out().i(a != b ? 1 : 0);
   } else if (c.is("GetSelection", "i")) {
     int32_t which = In(c.msg).i();
-    int32_t a = 0, b = caret_of(h, &a);
+    int32_t a = 0, b = selection_of(h, &a);
     if (which != 0 || a == b) a = b = 0;
     c.out().i(std::min(a, b));
     c.out().i(std::max(a, b));

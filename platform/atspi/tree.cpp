@@ -7,9 +7,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/atspi/text_offsets.h"
 #include "platform/user/geometry.h"
+#include "platform/user/menu_popup.h"
 #include "platform/user/monitors.h"
 #include "platform/user/window.h"
 
@@ -39,6 +41,40 @@ bool is_icon(const user::Window* w) { return (w->style & SS_TYPEMASK) == SS_ICON
 
 const user::Window* win(HWND h) { return h ? user::window(h) : nullptr; }
 
+// Parts live in bits 41 to 48 of a handle: above our own handles (small numbers) and
+// the tag of other programs' windows, and short enough for an object path.
+constexpr int kPartShift = 41;
+constexpr uintptr_t kPartMask = uintptr_t(0xFF) << kPartShift;
+constexpr int kMaxMenuParts = kNoticePart - 1;
+
+std::unordered_map<HWND, std::string>& notices() {
+  static auto* n = new std::unordered_map<HWND, std::string>;
+  return *n;
+}
+
+bool is_menu_popup(const user::Window* w) {
+  return w && !w->is_child() && w->cls && w->cls->name == "#32768";
+}
+
+// The menu item a part handle names, or NULL.
+const user::MenuItem* item_of(HWND owner, int part) {
+  int hot = -1;
+  const std::vector<user::MenuItem>* items = user::popup_items(owner, &hot);
+  if (!items || part < 1 || part > kMaxMenuParts || static_cast<size_t>(part) > items->size())
+    return nullptr;
+  return &(*items)[static_cast<size_t>(part - 1)];
+}
+
+bool is_hot(HWND owner, int part) {
+  int hot = -1;
+  return user::popup_items(owner, &hot) && hot == part - 1;
+}
+
+bool live_part(HWND owner, int part) {
+  if (part == kNoticePart) return notices().count(owner) != 0;
+  return item_of(owner, part) != nullptr;
+}
+
 // The caption or button whose rectangle ends at `w`'s left edge and shares most of
 // its height: the label a reader sees for an edit or a bar.
 const user::Window* label_window_of(const user::Window* w) {
@@ -67,6 +103,20 @@ std::string label_left_of(const user::Window* w) {
 
 }  // namespace
 
+HWND part_handle(HWND window, int part) {
+  return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) |
+                                (static_cast<uintptr_t>(part & 0xFF) << kPartShift));
+}
+
+HWND window_of(HWND h, int* part) {
+  const uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  if (part) *part = static_cast<int>((v & kPartMask) >> kPartShift);
+  return reinterpret_cast<HWND>(v & ~kPartMask);
+}
+
+void set_notice(HWND top_level, const std::string& words) { notices()[top_level] = words; }
+void drop_notice(HWND top_level) { notices().erase(top_level); }
+
 const char* role_name(uint32_t role) {
   switch (role) {
     case kRoleAlert:
@@ -81,6 +131,14 @@ const char* role_name(uint32_t role) {
       return "icon";
     case kRoleLabel:
       return "label";
+    case kRoleMenu:
+      return "menu";
+    case kRoleMenuItem:
+      return "menu item";
+    case kRoleNotification:
+      return "notification";
+    case kRoleSeparator:
+      return "separator";
     case kRolePanel:
       return "panel";
     case kRolePopupMenu:
@@ -102,6 +160,8 @@ const char* role_name(uint32_t role) {
 
 bool exposed(HWND h) {
   if (!h) return true;
+  int part = 0;
+  if (HWND owner = window_of(h, &part); part) return live_part(owner, part) && exposed(owner);
   const user::Window* w = win(h);
   if (!w || w->destroying) return false;
   if (w->is_child()) return exposed(w->parent);
@@ -109,12 +169,19 @@ bool exposed(HWND h) {
 }
 
 uint32_t role_of(HWND h) {
+  int part = 0;
+  if (HWND owner = window_of(h, &part); part) {
+    if (part == kNoticePart) return kRoleNotification;
+    const user::MenuItem* item = item_of(owner, part);
+    return item && item->separator() ? kRoleSeparator : kRoleMenuItem;
+  }
   const user::Window* w = win(h);
   if (!h) return kRoleApplication;
   switch (kind_of(w)) {
     case Kind::kTop: {
       const char* c = w->cls ? w->cls->name.c_str() : "";
-      if (std::string(c) == "#32768") return kRolePopupMenu;
+      if (std::string(c) == "#32768") return kRoleMenu;
+      if (w->alert) return kRoleAlert;
       if (std::string(c) == "#32770" || (w->style & DS_MODALFRAME)) return kRoleDialog;
       return kRoleFrame;
     }
@@ -145,11 +212,23 @@ uint32_t role_of(HWND h) {
 }
 
 std::string name_of(HWND h) {
+  int part = 0;
+  if (HWND owner = window_of(h, &part); part) {
+    if (part == kNoticePart) {
+      auto it = notices().find(owner);
+      return it == notices().end() ? std::string() : it->second;
+    }
+    const user::MenuItem* item = item_of(owner, part);
+    if (!item || item->separator()) return std::string();
+    std::string label, shortcut;
+    user::split_item_text(item->text, &label, &shortcut);
+    return without_mnemonics(label);
+  }
   const user::Window* w = win(h);
   if (!h) return program_invocation_short_name;
   switch (kind_of(w)) {
     case Kind::kTop:
-      return w->text;
+      return is_menu_popup(w) ? std::string() : w->text;  // the items speak for themselves
     case Kind::kButton:
       return without_mnemonics(w->text);
     case Kind::kStatic:
@@ -171,6 +250,8 @@ std::string description_of(HWND h) {
 }
 
 unsigned interfaces_of(HWND h) {
+  int part = 0;
+  if (window_of(h, &part), part) return kComponent;
   const user::Window* w = win(h);
   if (!h) return kApplication;
   switch (kind_of(w)) {
@@ -193,6 +274,25 @@ void states_of(HWND h, uint32_t words[2]) {
   words[0] = words[1] = 0;
   auto set = [&](uint32_t s) { words[s / 32] |= 1u << (s % 32); };
   if (!h) return;
+  int part = 0;
+  if (HWND owner = window_of(h, &part); part) {
+    const user::Window* ow = win(owner);
+    if (!ow || !live_part(owner, part)) {
+      set(kStateDefunct);
+      return;
+    }
+    set(kStateVisible), set(kStateShowing);
+    if (part == kNoticePart) {
+      set(kStateEnabled), set(kStateSensitive);
+      return;
+    }
+    const user::MenuItem* item = item_of(owner, part);
+    if (item->separator()) return;
+    if (item->enabled()) set(kStateEnabled), set(kStateSensitive);
+    set(kStateFocusable), set(kStateSelectable);
+    if (is_hot(owner, part)) set(kStateFocused), set(kStateSelected), set(kStateArmed);
+    return;
+  }
   const user::Window* w = win(h);
   if (!w) {
     set(kStateDefunct);
@@ -208,6 +308,9 @@ void states_of(HWND h, uint32_t words[2]) {
     if (w->iconic) set(kStateIconified);
     if (w->style & WS_THICKFRAME) set(kStateResizable);
     if (w->owner && !IsWindowEnabled(w->owner)) set(kStateModal);
+    // An open menu has the keyboard: it is the focus until an item is highlighted.
+    int hot = -1;
+    if (is_menu_popup(w) && user::popup_items(h, &hot) && hot < 0) set(kStateFocused);
     return;
   }
   if (k == Kind::kButton || k == Kind::kEdit) {
@@ -228,6 +331,8 @@ void states_of(HWND h, uint32_t words[2]) {
 }
 
 HWND parent_of(HWND h) {
+  int part = 0;
+  if (HWND owner = window_of(h, &part); part) return owner;
   const user::Window* w = win(h);
   return w && w->is_child() ? w->parent : nullptr;
 }
@@ -243,6 +348,11 @@ std::vector<HWND> children_of(HWND h) {
   if (!w) return out;
   for (HWND c : w->children)
     if (win(c) && !win(c)->destroying) out.push_back(c);
+  if (const std::vector<user::MenuItem>* items = user::popup_items(h, nullptr)) {
+    const int n = std::min<int>(static_cast<int>(items->size()), kMaxMenuParts);
+    for (int i = 1; i <= n; ++i) out.push_back(part_handle(h, i));
+  }
+  if (notices().count(h)) out.push_back(part_handle(h, kNoticePart));
   return out;
 }
 
@@ -255,9 +365,17 @@ int index_in_parent(HWND h) {
 
 RECT extents_on_root(HWND h) {
   RECT r{};
-  const user::Window* w = win(h);
+  int part = 0;
+  HWND owner = window_of(h, &part);
+  const user::Window* w = win(owner);
   if (!w) return r;
-  if (w->is_child()) {
+  if (part) {
+    // An item where it is drawn; the notice over the dialog's client area.
+    POINT o = user::client_origin_on_screen(w);
+    r = part == kNoticePart ? RECT{0, 0, w->width(), w->height()}
+                            : user::popup_item_rect(owner, part - 1);
+    r.left += o.x, r.right += o.x, r.top += o.y, r.bottom += o.y;
+  } else if (w->is_child()) {
     POINT o = user::client_origin_on_screen(w);
     r = {o.x, o.y, o.x + w->width(), o.y + w->height()};
   } else {
@@ -270,7 +388,7 @@ RECT extents_on_root(HWND h) {
 
 std::vector<Relation> relations_of(HWND h) {
   std::vector<Relation> out;
-  const user::Window* w = win(h);
+  const user::Window* w = win(h);  // NULL for a part: parts have no relations
   if (!w) return out;
   if (!w->is_child()) {
     if (w->owner && exposed(w->owner)) out.push_back({kSubwindowOf, {w->owner}});

@@ -20,17 +20,22 @@ enum Role : uint32_t {
   kRoleFrame = 23,
   kRoleIcon = 26,
   kRoleLabel = 29,
+  kRoleMenu = 33,
+  kRoleMenuItem = 35,
   kRolePanel = 39,
   kRolePopupMenu = 41,
   kRoleProgressBar = 42,
   kRolePushButton = 43,
   kRoleRadioButton = 44,
+  kRoleSeparator = 50,
   kRoleText = 61,
   kRoleUnknown = 67,
   kRoleApplication = 75,
+  kRoleNotification = 101,
 };
 enum State : uint32_t {
   kStateActive = 1,
+  kStateArmed = 2,
   kStateDefunct = 6,
   kStateEditable = 7,
   kStateEnabled = 8,
@@ -41,6 +46,8 @@ enum State : uint32_t {
   kStateModal = 16,
   kStateMultiLine = 17,
   kStateResizable = 21,
+  kStateSelectable = 22,
+  kStateSelected = 23,
   kStateSensitive = 24,
   kStateShowing = 25,
   kStateSingleLine = 26,
@@ -53,6 +60,18 @@ const char* role_name(uint32_t role);
 
 // The interfaces an object offers, besides Accessible.
 enum Interface : unsigned { kComponent = 1, kText = 2, kValue = 4, kAction = 8, kApplication = 16 };
+
+// Objects that are no window of their own are parts of one: the items of an open
+// popup menu (part n is item n - 1), and a dialog's reading notice (part kNoticePart),
+// which tells of the reading a probe ended on. Their handle is the window's with the
+// part in the bits above 32.
+constexpr int kNoticePart = 0xFF;
+HWND part_handle(HWND window, int part);
+HWND window_of(HWND h, int* part = nullptr);  // the window a handle is or is part of
+// The notice of a top-level window: made (or updated) with the reading's words, and
+// taken away with the window.
+void set_notice(HWND top_level, const std::string& words);
+void drop_notice(HWND top_level);
 
 // The application object is the null handle here.
 bool exposed(HWND hwnd);  // one of our live windows that the tree shows (or the application)

@@ -48,6 +48,9 @@ HBRUSH request_colours(HWND hwnd, HDC dc, UINT message, int background, int text
 // The font set by WM_SETFONT, else the default GUI font.
 HFONT control_font(HFONT set);
 
+// The DrawText format a static control of `style` draws its text with.
+UINT static_text_format(DWORD style);
+
 // The control's window text (UTF-8).
 std::string window_text(HWND hwnd);
 

@@ -32,6 +32,8 @@ struct EditState {
   bool caret_made = false;
   EditText undo;  // the text before the last change the user made
   bool can_undo = false;
+  // The caret and selection (characters) last told to assistive tools.
+  size_t told_caret = 0, told_start = 0, told_end = 0;
 };
 
 DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
@@ -152,10 +154,42 @@ void place_caret(HWND hwnd, EditState* s) {
   SetCaretPos(x_of(m.get(), s, s->model.caret(), area), text_top(area, h));
 }
 
-void changed_view(HWND hwnd, EditState* s) {
+// Assistive tools follow the caret and the selection a user moves; `force` tells the
+// selection again when the focus comes or goes (an unfocused edit shows none).
+void tell_caret(HWND hwnd, EditState* s, bool force = false) {
+  const size_t caret = s->model.char_index(s->model.caret());
+  const size_t a = s->model.char_index(s->model.sel_start());
+  const size_t b = s->model.char_index(s->model.sel_end());
+  if (caret != s->told_caret)
+    NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd, OBJID_CARET, CHILDID_SELF);
+  if (a != s->told_start || b != s->told_end || (force && a != b))
+    NotifyWinEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED, hwnd, OBJID_CLIENT, CHILDID_SELF);
+  s->told_caret = caret, s->told_start = a, s->told_end = b;
+}
+
+// `tell` false: the caret moved with a text the program set, which tells of itself.
+void changed_view(HWND hwnd, EditState* s, bool tell = true) {
   keep_caret_visible(hwnd, s);
   place_caret(hwnd, s);
   InvalidateRect(hwnd, nullptr, FALSE);
+  if (tell) {
+    tell_caret(hwnd, s);
+  } else {
+    s->told_caret = s->model.char_index(s->model.caret());
+    s->told_start = s->model.char_index(s->model.sel_start());
+    s->told_end = s->model.char_index(s->model.sel_end());
+  }
+}
+
+// EM_POSFROMCHAR: the client position of a character's top-left corner; -1 past the
+// last character.
+LRESULT pos_from_char(HWND hwnd, EditState* s, WPARAM index) {
+  if (index >= s->model.char_count()) return -1;
+  MeasureDC m(hwnd, s->font);
+  RECT area = text_area(hwnd);
+  int x = x_of(m.get(), s, s->model.byte_offset(index), area);
+  int y = text_top(area, line_height(m.get()));
+  return MAKELRESULT(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(y));
 }
 
 // After the user changed the text (from `before`, which Undo brings back): the window
@@ -286,6 +320,7 @@ void on_set_focus(HWND hwnd, EditState* s) {
   place_caret(hwnd, s);
   if (s->caret_made) ShowCaret(hwnd);
   InvalidateRect(hwnd, nullptr, FALSE);
+  tell_caret(hwnd, s, !(style_of(hwnd) & ES_NOHIDESEL));
   // Last: the parent may move the focus on at once.
   notify_parent(hwnd, EN_SETFOCUS);
 }
@@ -301,6 +336,7 @@ void on_kill_focus(HWND hwnd, EditState* s) {
     s->caret_made = false;
   }
   InvalidateRect(hwnd, nullptr, FALSE);
+  tell_caret(hwnd, s, !(style_of(hwnd) & ES_NOHIDESEL));
   notify_parent(hwnd, EN_KILLFOCUS);
 }
 
@@ -449,7 +485,7 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     s->model.set_text(text ? text : "");
     s->can_undo = false;
     s->first_visible = 0;
-    changed_view(hwnd, s);
+    changed_view(hwnd, s, false);
     notify_parent(hwnd, EN_UPDATE);
     notify_parent(hwnd, EN_CHANGE);
   };
@@ -557,6 +593,8 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                                    static_cast<long>(lParam));
       changed_view(hwnd, s);
       return 0;
+    case EM_POSFROMCHAR:
+      return pos_from_char(hwnd, s, wParam);
     case EM_REPLACESEL: {
       const char* text = reinterpret_cast<const char*>(lParam);
       insert_text(hwnd, s, text ? text : "");

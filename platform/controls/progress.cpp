@@ -64,6 +64,10 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
           hwnd, msg, wParam, lParam, nullptr, [](LPARAM) {}, [](const char*) {}, &common))
     return common;
   auto changed = [hwnd] { InvalidateRect(hwnd, nullptr, FALSE); };
+  auto moved = [hwnd] {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
+  };
   switch (msg) {
     case WM_PAINT:
       paint(hwnd, s);
@@ -90,12 +94,12 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case PBM_SETPOS: {
       int old = s->set_pos(static_cast<int>(static_cast<INT_PTR>(wParam)));
-      if (old != s->pos) changed();
+      if (old != s->pos) moved();
       return old;
     }
     case PBM_DELTAPOS: {
       int old = s->set_pos(s->pos + static_cast<int>(static_cast<INT_PTR>(wParam)));
-      if (old != s->pos) changed();
+      if (old != s->pos) moved();
       return old;
     }
     case PBM_SETSTEP: {
@@ -108,7 +112,7 @@ LRESULT CALLBACK progress_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
       int next = s->pos + s->step;
       if (next > s->high) next = s->low + (next - s->high);  // wraps, as Windows does
       s->set_pos(next);
-      changed();
+      if (old != s->pos) moved();
       return old;
     }
     case PBM_GETPOS:

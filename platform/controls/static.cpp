@@ -29,7 +29,9 @@ void fit_to_icon(HWND hwnd) {
                GetSystemMetrics(SM_CYICON) + 2 * b, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-UINT text_format(DWORD style) {
+}  // namespace
+
+UINT static_text_format(DWORD style) {
   UINT f = DT_EXPANDTABS;
   switch (style & SS_TYPEMASK) {
     case SS_CENTER:
@@ -55,6 +57,8 @@ UINT text_format(DWORD style) {
   if (style & SS_NOPREFIX) f |= DT_NOPREFIX;
   return f;
 }
+
+namespace {
 
 void paint(HWND hwnd, StaticState* s) {
   PAINTSTRUCT ps;
@@ -105,7 +109,7 @@ void paint(HWND hwnd, StaticState* s) {
       bool disabled = !enabled(hwnd);
       if (disabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
       std::string text = window_text(hwnd);
-      if (!text.empty()) DrawText(dc, text.c_str(), -1, &rc, text_format(style));
+      if (!text.empty()) DrawText(dc, text.c_str(), -1, &rc, static_text_format(style));
       SelectObject(dc, old_font);
       break;
     }

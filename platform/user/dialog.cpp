@@ -13,8 +13,8 @@
 
 #include "platform/api/extensions.h"
 #include "platform/model/dialog_nav.h"
-#include "platform/user/menu_popup.h"
 #include "platform/model/resource_loader.h"
+#include "platform/user/menu_popup.h"
 
 namespace user {
 

@@ -10,7 +10,6 @@
 
 #include "platform/model/dialog_nav.h"
 #include "platform/user/dialog.h"
-#include "platform/model/dialog_nav.h"
 #include "platform/user/menu_popup.h"
 
 namespace user {

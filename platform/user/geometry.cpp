@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/api/extensions.h"
+#include "platform/gdi/dc_internal.h"
 #include "platform/model/coords.h"
 #include "platform/user/event_handlers.h"
 #include "platform/user/monitors.h"
@@ -109,6 +110,10 @@ void create_native(Window* w) {
   }
   w->xid = x11::create_window(desc);
   if (!w->xid) return;
+  // The class's cursor is made with its first window, not when the pointer first comes
+  // over one: the cursor theme's look-up for a standard cursor (the resource files it
+  // tries, the theme's directories) then falls in start-up, never in a probe.
+  if (w->cls && w->cls->wc.hCursor) gdi::native_cursor(w->cls->wc.hCursor);
   // Nothing waits for the answer: the window is placed by what is known, and checked
   // once more when the manager publishes its extents (on_frame_extents).
   if (!w->is_child() && !desc.override_redirect) x11::request_frame_extents(w->xid);

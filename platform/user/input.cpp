@@ -370,7 +370,18 @@ void note_retrieved(const MSG& m) {
   }
 }
 
+namespace {
+KeyFilter g_key_filter = nullptr;
+}
+
+void set_key_filter(KeyFilter filter) { g_key_filter = filter; }
+
 void on_key(const KeyInput& in) {
+  if (g_key_filter && g_key_filter(in)) return;
+  deliver_key(in);
+}
+
+void deliver_key(const KeyInput& in) {
   HWND focus = GetFocus();
   HWND target = focus ? focus : GetActiveWindow();
   Window* top = window(top_level_of(target));

@@ -239,6 +239,7 @@ void set_hot(Track* t, int index) {
   if (t->hot == index) return;
   t->hot = index;
   invalidate(t);
+  if (index >= 0) NotifyWinEvent(EVENT_OBJECT_FOCUS, t->popup, OBJID_CLIENT, index + 1);
 }
 
 void handle_message(Track* t, const MSG& m) {
@@ -350,6 +351,7 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
   // holds the keyboard): the loop still takes every key we are given.
   Window* pw = window(t.popup);
   bool keyboard_grabbed = pw && pw->xid && x11::grab_keyboard(pw->xid);
+  NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, t.popup, OBJID_CLIENT, CHILDID_SELF);
 
   // A menu closes when its window loses the activation (another program is chosen).
   HWND active_at_start = GetForegroundWindow();
@@ -369,6 +371,8 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
     if (!IsWindow(t.popup) || (owner && !IsWindow(owner))) break;
     handle_message(&t, msg);
   }
+  if (IsWindow(t.popup))
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, t.popup, OBJID_CLIENT, CHILDID_SELF);
   g_track = nullptr;
   if (keyboard_grabbed) {
     x11::ungrab_keyboard();
@@ -381,6 +385,19 @@ UINT_PTR track(HMENU handle, int x, int y, HWND owner) {
 }
 
 }  // namespace
+
+const std::vector<MenuItem>* popup_items(HWND popup, int* hot) {
+  if (!g_track || !popup || g_track->popup != popup) return nullptr;
+  if (hot) *hot = g_track->hot;
+  return &g_track->items;
+}
+
+RECT popup_item_rect(HWND popup, int index) {
+  if (!popup_items(popup, nullptr) || index < 0 || index >= static_cast<int>(g_track->rows.size()))
+    return RECT{};
+  const Row& r = g_track->rows[static_cast<size_t>(index)];
+  return RECT{2, r.top, g_track->width - 2, r.bottom};
+}
 
 void show_system_menu(HWND top_level) {
   if (!IsWindow(top_level) || !IsWindowEnabled(top_level)) return;

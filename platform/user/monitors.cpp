@@ -6,8 +6,8 @@
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/model/coords.h"
-#include "platform/user/geometry.h"
 #include "platform/model/icon_scale.h"
+#include "platform/user/geometry.h"
 #include "platform/user/window.h"
 #include "platform/x11/backend.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/user/dialog.h"
+#include "platform/user/window.h"
 
 namespace user {
 namespace {
@@ -185,6 +186,7 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       SetWindowLongPtr(dlg, DWLP_USER, lParam);
       box = reinterpret_cast<Box*>(lParam);
+      if (Window* w = window(dlg)) w->alert = true;
       lay_out(dlg, box);
       // The default button takes the focus.
       if (HWND def = GetDlgItem(dlg, box->buttons[box->default_index].first)) {

@@ -111,6 +111,12 @@ bool is_enabled_chain(const Window* w) {
 
 AccessObserver g_access_observer = nullptr;
 void set_access_observer(AccessObserver observer) { g_access_observer = observer; }
+namespace {
+WinEventObserver g_win_event_observer = nullptr;
+AccessStart g_access_start = nullptr;
+}  // namespace
+void set_win_event_observer(WinEventObserver observer) { g_win_event_observer = observer; }
+void set_access_start(AccessStart start) { g_access_start = start; }
 
 void publish_texts(Window* w) {
   if (!w->xid) return;
@@ -201,7 +207,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->created = true;
   if (!w->is_child() && !user::g_access_started) {
     user::g_access_started = true;
-    user::accessibility_start();
+    if (user::g_access_start) user::g_access_start();
   }
   user::access_notify(user::AccessChange::kCreated, hwnd);
   if (!user::window(hwnd)) return nullptr;
@@ -568,4 +574,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
 BOOL IsIconic(HWND hwnd) {
   Window* w = user::window(hwnd);
   return w && !w->is_child() && w->iconic ? TRUE : FALSE;
+}
+
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
+  if (user::g_win_event_observer) user::g_win_event_observer(event, hwnd, idObject, idChild);
 }

@@ -60,6 +60,7 @@ struct Window {
   bool iconic = false;
   HICON icon_big = nullptr, icon_small = nullptr;
   HWND last_focus = nullptr;  // the focus to give back on activation
+  bool alert = false;         // a message box: assistive tools read its text at once
 
   bool destroying = false;
   bool created = false;  // WM_CREATE has succeeded

@@ -32,6 +32,11 @@ struct KeyInput {
   bool shift, control, alt;
   std::string text;  // UTF-8 typed by the press, may be empty
   unsigned long time;
+  // What assistive tools are told of the key: its keysym with the modifiers applied,
+  // the keysym's name ("Tab", "KP_Enter") and the modifier state from before it.
+  unsigned long keysym;
+  std::string key_name;
+  unsigned state;
 };
 
 // The receiver of the events, handed to dispatch_events by the window core's pump.

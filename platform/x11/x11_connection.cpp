@@ -66,7 +66,7 @@ int screen() { return display() ? DefaultScreen(g_display) : 0; }
 Window root() { return display() ? RootWindow(g_display, DefaultScreen(g_display)) : 0; }
 
 ErrorTrap::ErrorTrap() : outer_(g_trap) {
-  if (g_display) first_serial_ = NextRequest(g_display);
+  if (g_display) first_serial_ = XNextRequest(g_display);
   g_trap = this;
 }
 

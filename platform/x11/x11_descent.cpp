@@ -1,4 +1,4 @@
-// The descent from the root to what lies under a point (window_at in backend.h): one
+// The descent from the root to what lies under a point (window_at, x11_descent.h): one
 // of our windows, another program's client, or a manager's decoration. Any program can
 // make a tree of any width and depth, so the work of one look is bounded: the descent
 // follows a fixed number of levels, and the questions about a level's windows (their

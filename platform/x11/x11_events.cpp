@@ -242,6 +242,13 @@ void on_key(XEvent& e, EventSink& to) {
   if (in.vk == VK_CONTROL) in.control = down;
   if (in.vk == VK_MENU) in.alt = down;
   in.time = k.time;
+  in.state = k.state;
+  {
+    KeySym named = NoSymbol;
+    XLookupString(&k, nullptr, 0, &named, nullptr);
+    in.keysym = named;
+    if (const char* name = named != NoSymbol ? XKeysymToString(named) : nullptr) in.key_name = name;
+  }
   if (down) in.text = key_text(k, &in.vk);
   to.on_key(in);
 }

@@ -7,8 +7,8 @@
 
 namespace x11 {
 
-// Events at hand: queued, or read from the socket already (while waiting for a reply).
-// Makes no system call.
+// Events at hand: queued, or read from the socket already (while waiting for a reply;
+// Xlib takes them in one read, which may find nothing more).
 bool events_pending();
 // The connection's socket showed readable in the pump's poll(): reads it once. True when
 // events are at hand.

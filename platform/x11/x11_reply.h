@@ -1,14 +1,16 @@
 // The owner of what XCB hands back: a reply, an error or an event is one block from
 // malloc that the receiver frees. Reply frees it on every way out of a scope, and
 // reply() waits for the answer to a request sent before, dropping an error that came in
-// its place: every caller here takes an error for "no answer" (a window gone, a point
-// off the screen).
+// its place (every caller here takes an error for "no answer": a window gone, a point
+// off the screen), and notes that XCB may have read events on the way (x11_io.h).
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "platform/x11/x11_io.h"
 
 namespace x11 {
 
@@ -26,6 +28,7 @@ Reply<T> reply(xcb_connection_t* c, T* (*get)(xcb_connection_t*, Cookie, xcb_gen
   xcb_generic_error_t* error = nullptr;
   Reply<T> r(get(c, cookie, &error));
   std::free(error);
+  xcb_waited();
   return r;
 }
 

@@ -78,7 +78,6 @@ bool convert(Display* d, Atom selection, Atom target, std::string* out, int time
   NotifyWait wait{w};
   XEvent ev;
   for (int waited = 0;; waited += 10) {
-    take_read_events(d);
     if (XCheckIfEvent(d, &ev, is_notify, reinterpret_cast<XPointer>(&wait))) break;
     if (waited >= timeout_ms) return false;
     wait_readable(d, 10);

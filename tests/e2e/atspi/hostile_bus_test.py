@@ -105,6 +105,12 @@ try:
         ("/", ACC, "GetRole", None, NOOBJ),
         ("/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", V("(s)", ("x",)), BAD),
     ]
+    # Objects that are parts of a window (menu items, the reading's notification) carry
+    # the part above bit 41 of the path's number: parts that do not exist name nothing.
+    number = int(dialog.rsplit("/", 1)[-1])
+    for part in (1, 2, 0xFE, 0xFF, 0x1FF, 0x100):
+        cases.append(("/org/a11y/atspi/accessible/%d" % (number | part << 41), ACC, "GetRole", None, NOOBJ))
+    cases.append(("/org/a11y/atspi/accessible/%d" % (number | 1 << 40), ACC, "GetRole", None, NOOBJ))
     for path, iface, member, args, want in cases:
         got = call(name, path, iface, member, args)
         what = "%s %s.%s%s" % (path.rsplit("/", 1)[-1], iface.rsplit(".", 1)[-1], member,

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A probe over another program's window makes no system call that fails: the X
-# connection is read only when poll() has said it is readable (a read with nothing there
-# fails with EAGAIN). A first probe of one reading goes unmeasured (the pointer's first
-# visit to the dialog loads the cursor theme, inside Xlib); then strace -c -f counts the
-# calls and their failures over a probe of 30 readings, the pointer moved by one pixel
-# after each, while another window appears and takes the focus.
+# While probing, the first probe of the process included, no system call fails but a
+# read of the X connection that does not wait and finds nothing there (Xlib reads its
+# own events; asked whether events have come, it reads, and with nothing there the read
+# fails with EAGAIN). What the first probe would otherwise look up and not find (the
+# resource files, the cursor theme's files) is looked up at start-up. strace -f follows
+# Tinctra from before its first probe: 5 readings, then 30 with the pointer moved by
+# one pixel after each, while another window appears and takes the focus.
 #   reads_test.sh path/to/tinctra path/to/wintext path/to/patches path/to/moveprobe
 set -u
 tinctra=$1 wintext=$2 patches=$3 moveprobe=$4
@@ -14,13 +15,16 @@ pp=$!
 "$tinctra" &
 pid=$!
 op=
-trap 'kill $pid $pp $op 2>/dev/null; wait 2>/dev/null; rm -rf "$out"' EXIT
+sp=
+trap 'kill $pid $pp $op $sp 2>/dev/null; wait 2>/dev/null; rm -rf "$out"' EXIT
 for _ in $(seq 200); do "$wintext" dialog >/dev/null 2>&1 && [ -s "$out/patches.id" ] && break; sleep 0.05; done
 "$wintext" dialog >/dev/null || { echo "FAIL: the dialog did not appear"; exit 1; }
-"$moveprobe" --readings 1 --at 350,450 >/dev/null || { echo "FAIL: the first probe read nothing"; exit 1; }
-strace -c -f -p "$pid" -o "$out/calls" 2>/dev/null &
+# The X connection: the socket Tinctra writes its requests to (with writev, as XCB
+# does), found from the trace itself below.
+strace -f -qq -o "$out/trace" -p "$pid" 2>/dev/null &
 sp=$!
-sleep 0.5  # strace attached
+for _ in $(seq 100); do grep -q '^TracerPid:[[:space:]]*[1-9]' "/proc/$pid/status" 2>/dev/null && break; sleep 0.05; done
+"$moveprobe" --readings 5 --at 350,450 >/dev/null || { echo "FAIL: the first probe read nothing"; exit 1; }
 # A second window of another program appears a second into the probe and the window
 # manager gives it the focus: the dialog's FocusOut is handled mid-probe too.
 (
@@ -32,17 +36,31 @@ line=$("$moveprobe" --readings 30 --at 350,450)
 status=$?
 kill -INT "$sp" 2>/dev/null
 wait "$sp" 2>/dev/null
-cat "$out/calls"
+sp=
 echo "$line"
 [ "$status" -eq 0 ] || { echo "FAIL: the probe did not give its readings"; exit 1; }
 kill -0 "$pid" 2>/dev/null || { echo "FAIL: Tinctra ended during the probe"; exit 1; }
-# strace -c: a row with an errors column has six fields. One read is not ours to time:
-# a reply that reaches us in two pieces (the server wrote it in two) is completed by
-# XCB with recv(), which finds the second piece not there yet now and then and waits
-# for it; the connection's reads proper are recvmsg().
-failed=$(awk '$1 ~ /^[0-9.]+$/ && $NF != "total" && $NF != "recvfrom" && NF == 6 {print $NF "=" $5}' "$out/calls")
-if [ -n "$failed" ]; then
-  echo "FAIL: system calls failed during the probe: $failed"
-  exit 1
-fi
-echo "PASS: no system call failed in a probe of 30 readings"
+# One row per call: "pid name(fd, ...) = -1 ERRNO (text)". Calls cut in two by another
+# thread's call (<unfinished ...> and <... name resumed>) are joined first.
+x=$(sed -nE 's/^[0-9]+ +writev\(([0-9]+),.*= [0-9]+$/\1/p' "$out/trace" | sort | uniq -c | sort -rn | awk 'NR == 1 {print $2}')
+[ -n "$x" ] || { echo "FAIL: no request written to the X server during the probe"; exit 1; }
+awk -v x="$x" '
+  / <unfinished \.\.\.>$/ { sub(/ <unfinished \.\.\.>$/, ""); held[$1] = $0; next }
+  /<\.\.\. [a-z0-9_]+ resumed>/ { line = $0; sub(/^[0-9]+ +<\.\.\. [a-z0-9_]+ resumed>/, "", line); $0 = held[$1] line }
+  / = -1 E[A-Z]+/ {
+    calls++
+    name = $2; sub(/\(.*/, "", name)
+    fd = $2; sub(/^[a-z0-9_]+\(/, "", fd); sub(/[,)].*/, "", fd)
+    errno = $0; sub(/.* = -1 /, "", errno); sub(/ .*/, "", errno)
+    if ((name == "recvmsg" || name == "recvfrom" || name == "read") && fd == x && errno == "EAGAIN") {
+      empty++
+      next
+    }
+    print "FAILED: " $0
+    bad++
+  }
+  END {
+    printf "empty non-blocking reads of the X connection (fd %s): %d\n", x, empty
+    exit bad > 0
+  }' "$out/trace" || { echo "FAIL: system calls failed during the probe"; exit 1; }
+echo "PASS: no system call failed in the first probe and a probe of 30 readings but empty reads of the X connection"

@@ -474,11 +474,11 @@ TEST_F(ControlsTest, RepaintsSendOnlyWhatChangesThePixels) {
   // The requests a repaint of `h` sends after `change`.
   auto requests = [&](HWND h, const std::function<void()>& change) {
     XFlush(dpy);
-    const unsigned long before = NextRequest(dpy);
+    const unsigned long before = XNextRequest(dpy);
     change();
     InvalidateRect(h, nullptr, TRUE);
     UpdateWindow(h);
-    return NextRequest(dpy) - before;
+    return XNextRequest(dpy) - before;
   };
   // The control's pixels as the server has them.
   auto pixels = [&](HWND h) {

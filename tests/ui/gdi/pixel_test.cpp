@@ -140,13 +140,13 @@ TEST_F(GdiPixel, OneRequestPerReadAndNoneForAPointOutsideTheClip) {
   HDC dc = gdi_test::window_dc(other.win, kX, kY, kW, kH, false);
   GetPixel(dc, 1, 1);  // the first read learns the monitors
   for (int i = 0; i < 5; ++i) {
-    unsigned long before = NextRequest(dpy);
+    unsigned long before = XNextRequest(dpy);
     EXPECT_EQ(GetPixel(dc, 10 + i, 10), RGB(255, 0, 0));
-    EXPECT_EQ(NextRequest(dpy) - before, 1u);
+    EXPECT_EQ(XNextRequest(dpy) - before, 1u);
   }
-  unsigned long before = NextRequest(dpy);
+  unsigned long before = XNextRequest(dpy);
   EXPECT_EQ(GetPixel(dc, -5, 10), CLR_INVALID);
-  EXPECT_EQ(NextRequest(dpy), before);
+  EXPECT_EQ(XNextRequest(dpy), before);
   gdi::destroy_window_dc(dc);
 }
 
