@@ -5,14 +5,18 @@
 // the position edit's next damage (XDamage) after that.
 //
 //   moveprobe [--readings N] [--latency] [--at X,Y] [--windows N] [--gradient]
-//             [--pid NAME=PID]...
+//             [--tiles N [--input-only]] [--pid NAME=PID]...
 //
 // --latency waits a random 0 to 100 ms after each reading before it moves, so that the
 // moves fall at every phase of the 100 ms timer, and reports the time from each move to
 // its reading on screen. --windows N maps N other top-level windows (managed, 40 x 30,
 // away from the dialog and the start point) first. --gradient maps a managed window of
 // a gradient under the start point first, every column of it another colour, so that
-// every reading is a new colour. --pid gives processes whose CPU time
+// every reading is a new colour. --tiles N maps, once the probe is pressed, a managed
+// window of N children of 6 x 8 pixels, 100 a row, the start point on the last column of
+// one in the bottom row, so that every reading is over another child of the window;
+// --input-only adds an InputOnly window over the two bottom rows, above the children
+// (what shows is the child below it). --pid gives processes whose CPU time
 // (all threads, /proc/PID/task/*/schedstat) is reported per reading, from the first
 // reading to the last. Prints one line of NAME=VALUE fields.
 #include <X11/Xlib.h>
@@ -198,11 +202,53 @@ Window gradient_window(Display* d, int x, int y) {
   return win;
 }
 
+// The window of --tiles, mapped and framed before it returns: `n` children in rows of
+// 100, asked for where the point (x, y) is on the last column of child 50 of the last
+// full row. The manager places the frame there, not the client: (x, y) is moved to
+// that pixel where the window landed.
+Window tiles_window(Display* d, int n, int* x, int* y, bool input_only) {
+  constexpr int kCols = 100, kW = 6, kH = 8;
+  const int rows = std::max(1, n / kCols);
+  const int dx = 50 * kW + kW - 1, dy = (rows - 1) * kH + kH / 2;
+  const int left = *x - dx, top = *y - dy;
+  Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), left, top, kCols * kW, rows * kH, 0, 0,
+                                   0x202020);
+  for (int i = 0; i < n; ++i)
+    XCreateSimpleWindow(d, win, (i % kCols) * kW, (i / kCols) * kH, kW, kH, 0, 0,
+                        i % 2 ? 0x993366 : 0x336699);
+  XMapSubwindows(d, win);
+  if (input_only) {
+    XSetWindowAttributes a{};
+    Window veil = XCreateWindow(d, win, 0, (rows - 2) * kH, kCols * kW, 2 * kH, 0, 0, InputOnly,
+                                CopyFromParent, 0, &a);
+    XMapRaised(d, veil);
+  }
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition;
+  hints.x = left;
+  hints.y = top;
+  XSetWMNormalHints(d, win, &hints);
+  XStoreName(d, win, "moveprobe tiles");
+  XSelectInput(d, win, StructureNotifyMask);
+  XMapWindow(d, win);
+  XEvent ev;
+  const double end = now_ms() + 10000;
+  while (now_ms() < end && !XCheckTypedWindowEvent(d, win, MapNotify, &ev)) {
+    XFlush(d);
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 50);
+  }
+  XSync(d, False);
+  Window child;
+  XTranslateCoordinates(d, win, DefaultRootWindow(d), dx, dy, x, y, &child);
+  return win;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int readings = 100, windows = 0;
-  bool latency = false, gradient = false;
+  int readings = 100, windows = 0, tiles = 0;
+  bool latency = false, gradient = false, input_only = false;
   int at_x = 1250, at_y = 750;
   std::vector<std::pair<std::string, long>> pids;
   for (int i = 1; i < argc; ++i) {
@@ -216,6 +262,10 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--gradient") {
       gradient = true;
+    } else if (a == "--tiles" && i + 1 < argc) {
+      tiles = std::atoi(argv[++i]);
+    } else if (a == "--input-only") {
+      input_only = true;
     } else if (a == "--windows" && i + 1 < argc) {
       windows = std::atoi(argv[++i]);
     } else if (a == "--pid" && i + 1 < argc && std::strchr(argv[i + 1], '=')) {
@@ -225,7 +275,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: moveprobe [--readings N] [--latency] [--at X,Y] [--windows N] "
-                   "[--gradient] [--pid NAME=PID]...\n");
+                   "[--gradient] [--tiles N [--input-only]] [--pid NAME=PID]...\n");
       return 2;
     }
   }
@@ -257,6 +307,10 @@ int main(int argc, char** argv) {
   XTestFakeButtonEvent(d, 1, True, CurrentTime);
   XFlush(d);
   p.pump(50);
+  if (tiles > 0) {  // mapped now, so that it cannot cover the probe icon
+    others.push_back(tiles_window(d, tiles, &at_x, &at_y, input_only));
+    p.pump(50);
+  }
   int x = at_x, y = at_y;
   p.move(x, y);
   bool ok = p.wait_text(position_text(x, y), 5000);

@@ -2,7 +2,8 @@
 # (TINCTRA_FOLDER_RECORD) each folder of the install tree that does not exist yet, and
 # each missing folder above it up to the prefix, so that the uninstall script
 # (uninstall.cmake.in) removes the folders an install made and no other.
-# Paths without DESTDIR, as CMake's install_manifest.txt has them.
+# Each is recorded as it was made, DESTDIR included: a staged install's record names
+# folders of its staging tree, never the system's own folders of the same names.
 set(root "${CMAKE_INSTALL_PREFIX}")
 set(made)
 if(EXISTS "${TINCTRA_FOLDER_RECORD}")
@@ -15,7 +16,7 @@ foreach(folder ${TINCTRA_FOLDERS})
     set(path "${root}/${folder}")
   endif()
   while(NOT EXISTS "$ENV{DESTDIR}${path}")
-    list(APPEND made "${path}")
+    list(APPEND made "$ENV{DESTDIR}${path}")
     if(path STREQUAL root)
       break()
     endif()

@@ -13,8 +13,10 @@
 // pointer is in it (QueryPointer on that window: the child under the pointer and the
 // window's origin) and the deepest one's size. When those answers show the same chain
 // down to the same deepest window, that is the path: nothing is taken on trust from the
-// look before, every link is the server's answer of this moment. When any link differs
-// the descent is made afresh as without the guess.
+// look before, every link is the server's answer of this moment. When a link differs,
+// the links above it stand (they are this moment's answers too) and the descent goes on
+// from the child the server named in its place, a round trip a level: a pointer moving
+// between the children of one window costs one level's round trip, not the whole path's.
 //
 // Which client a root child (a manager's frame) holds, or that it holds none, is
 // searched level by level, which costs round trips. The search's result is remembered
@@ -30,8 +32,10 @@
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_connection.h"
@@ -402,14 +406,26 @@ struct Through {
   Xid found = 0;
 };
 
+// What the pointer query's round trip showed of a veil's parent at this moment: its
+// children, and of the siblings it asked about, whether each shows the point.
+struct Seen {
+  Reply<xcb_query_tree_reply_t> tree;
+  std::vector<std::pair<Xid, bool>> shows;
+};
+
 // Looks below `veil` among the children of `t->parent`, whose origin is on the root at
-// t->parent_x, t->parent_y, for what shows at root (rx, ry). False when the parent is
-// gone, the veil is no longer its child, or the budget ends the search before the answer.
-bool look_below(Display* d, Xid veil, int rx, int ry, Through* t) {
+// t->parent_x, t->parent_y, for what shows at root (rx, ry). What `seen` holds of this
+// moment is not asked again. False when the parent is gone, the veil is no longer its
+// child, or the budget ends the search before the answer.
+bool look_below(Display* d, Xid veil, int rx, int ry, Through* t, Seen* seen) {
   xcb_connection_t* c = xcb(d);
-  count_round_trip();
-  auto tree =
-      reply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(t->parent)));
+  Reply<xcb_query_tree_reply_t> tree;
+  if (seen && seen->tree) {
+    tree = std::move(seen->tree);
+  } else {
+    count_round_trip();
+    tree = reply(c, xcb_query_tree_reply, xcb_query_tree(c, static_cast<xcb_window_t>(t->parent)));
+  }
   if (!tree) return false;
   const xcb_window_t* kids = xcb_query_tree_children(tree.get());
   int k = xcb_query_tree_children_length(tree.get()) - 1;
@@ -418,20 +434,33 @@ bool look_below(Display* d, Xid veil, int rx, int ry, Through* t) {
   std::vector<Xid> below;
   for (int i = k - 1; i >= 0 && below.size() < kVeilBudget; --i) below.push_back(kids[i]);
   const bool all = below.size() == static_cast<size_t>(k);
-  std::vector<SiblingAsk> asks;
-  for (Xid w : below) asks.push_back(ask_sibling(c, w));
-  if (!asks.empty()) count_round_trip();
   t->veil = veil;
   t->passed.clear();
   t->found = 0;
+  const int px = rx - t->parent_x, py = ry - t->parent_y;
+  // The siblings right below the veil that the pointer query asked about already.
   size_t i = 0;
-  for (; i < below.size() && !t->found; ++i) {
-    if (shows_at(c, asks[i], rx - t->parent_x, ry - t->parent_y))
+  for (; seen && i < below.size(); ++i) {
+    auto known = std::find_if(seen->shows.begin(), seen->shows.end(),
+                              [&](const std::pair<Xid, bool>& s) { return s.first == below[i]; });
+    if (known == seen->shows.end()) break;
+    if (known->second) {
+      t->found = below[i];
+      return true;
+    }
+    t->passed.push_back(below[i]);
+  }
+  std::vector<SiblingAsk> asks;
+  for (size_t j = i; j < below.size(); ++j) asks.push_back(ask_sibling(c, below[j]));
+  if (!asks.empty()) count_round_trip();
+  size_t a = 0;
+  for (; i < below.size() && !t->found; ++i, ++a) {
+    if (shows_at(c, asks[a], px, py))
       t->found = below[i];
     else
       t->passed.push_back(below[i]);
   }
-  for (; i < asks.size(); ++i) drop_sibling(c, asks[i]);
+  for (; a < asks.size(); ++a) drop_sibling(c, asks[a]);
   return t->found || all;
 }
 
@@ -453,27 +482,26 @@ void drop_through(xcb_connection_t* c, const ThroughAsk& a) {
 }
 // Whether this moment's answers are the link's: the same siblings right below the veil,
 // none of the passed showing the point, the found one showing it (and, when none was
-// found, no sibling below at all).
-bool through_holds(xcb_connection_t* c, const Through& t, const ThroughAsk& a, int rx, int ry) {
-  auto tree = reply(c, xcb_query_tree_reply, a.tree);
-  bool holds = tree != nullptr;
+// found, no sibling below at all). What the answers showed goes to `seen`.
+bool through_holds(xcb_connection_t* c, const Through& t, const ThroughAsk& a, int rx, int ry,
+                   Seen* seen) {
+  seen->tree = reply(c, xcb_query_tree_reply, a.tree);
+  seen->shows.clear();
+  std::vector<Xid> want = t.passed;
+  if (t.found) want.push_back(t.found);
+  bool holds = seen->tree != nullptr;
   if (holds) {
-    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
-    int k = xcb_query_tree_children_length(tree.get()) - 1;
+    const xcb_window_t* kids = xcb_query_tree_children(seen->tree.get());
+    int k = xcb_query_tree_children_length(seen->tree.get()) - 1;
     while (k >= 0 && kids[k] != t.veil) --k;
-    std::vector<Xid> want = t.passed;
-    if (t.found) want.push_back(t.found);
     holds = k >= static_cast<int>(want.size()) && (t.found || k == static_cast<int>(want.size()));
     for (size_t j = 0; holds && j < want.size(); ++j)
       holds = kids[k - 1 - static_cast<int>(j)] == want[j];
   }
   for (size_t j = 0; j < a.siblings.size(); ++j) {
-    const bool last_found = t.found && j + 1 == a.siblings.size();
-    if (!holds) {
-      drop_sibling(c, a.siblings[j]);
-      continue;
-    }
-    holds = shows_at(c, a.siblings[j], rx - t.parent_x, ry - t.parent_y) == last_found;
+    const bool shows = shows_at(c, a.siblings[j], rx - t.parent_x, ry - t.parent_y);
+    seen->shows.push_back({want[j], shows});
+    holds = holds && shows == (t.found && j + 1 == a.siblings.size());
   }
   return holds;
 }
@@ -546,65 +574,127 @@ void drop_ahead(Display* d) {
   g_ahead.pointers.clear();
 }
 
-// The path of the look ahead when every link holds: each window's child under the
-// pointer is the next one, the deepest has none (or the path ended at the depth limit
-// before too), and every answer saw the pointer at the same place. Fills `path` with
-// the windows' origins on the root and `deepest_rect`; for a frame's client, its rect.
-template <typename Step>
-bool take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path, RECT* deepest_rect,
-                RECT* client_rect) {
-  if (!g_ahead.valid) return false;
+// A window of a path: its origin on the root, and its size where the look has it.
+struct Step {
+  Xid w = 0;
+  int x = 0, y = 0;
+  int width = -1, height = -1;  // -1: not asked
+};
+
+// How much of the guessed path this moment's answers confirm, read from the top: link i
+// holds when the window above path[i] (the root, for the first) names it as its child
+// under the pointer, or names the veil over it and what lies below the veil is as
+// before; every answer saw the pointer at this point. kAll: every link holds and the
+// deepest window has no child under the pointer (or the path ended at the depth limit
+// before too); `deepest_rect` is set. kPart: the links down to the last window of `path`
+// hold, and the descent goes on at `resume`: the child the server named in the place of
+// the guessed one (`resume_veil` when that is the veil whose link failed, an InputOnly
+// window as it was made), or a window taken off the path again whose own answers are
+// still to be asked (the server named no child under it, or its child was asked at
+// another point). kNothing: no answer is of this pointer's. For a frame's client, its rect.
+enum class Confirmed { kNothing, kPart, kAll };
+Confirmed take_ahead(Display* d, int rx, int ry, Xid start, std::vector<Step>* path,
+                     std::vector<Through>* throughs, Xid* resume, bool* resume_veil, Seen* seen,
+                     RECT* deepest_rect, RECT* client_rect) {
+  path->clear();
+  throughs->clear();
+  if (!g_ahead.valid) return Confirmed::kNothing;
   xcb_connection_t* c = xcb(d);
   const auto& p = g_ahead.path;
-  bool holds = g_ahead.root_x == rx && g_ahead.root_y == ry && g_ahead.root_child == start &&
-               !p.empty() &&
-               expected_child(p, g_ahead.throughs, g_ahead.to_the_bottom, -1) == start;
+  const auto& guessed = g_ahead.throughs;
+  auto expected = [&](long i) { return expected_child(p, guessed, g_ahead.to_the_bottom, i); };
+  Confirmed result = Confirmed::kAll;
+  bool reading = g_ahead.root_x == rx && g_ahead.root_y == ry && g_ahead.root_child == start &&
+                 !p.empty() && start != XCB_NONE;
+  if (!reading) result = Confirmed::kNothing;
+  // The first link that fails ends the reading; the replies after it are only collected.
+  auto go_on_at = [&](Xid w, bool veil) {
+    result = Confirmed::kPart;
+    *resume = w;
+    *resume_veil = veil;
+    reading = false;
+  };
+  Xid named = start;  // the server's child under the pointer in the window above p[i]
+  size_t next_through = 0;
   for (size_t i = 0; i < g_ahead.pointers.size(); ++i) {
     auto r = reply(c, xcb_query_pointer_reply, g_ahead.pointers[i]);
-    const Xid want =
-        expected_child(p, g_ahead.throughs, g_ahead.to_the_bottom, static_cast<long>(i));
-    Xid child = r ? r->child : XCB_NONE;
-    if (i >= g_ahead.below_veil) {
-      auto at = reply(c, xcb_translate_coordinates_reply, g_ahead.children[i - g_ahead.below_veil]);
-      holds = holds && at && rx == g_ahead.guess_x && ry == g_ahead.guess_y;
-      child = at ? at->child : XCB_NONE;
-    }
-    holds = holds && r && r->same_screen && r->root_x == rx && r->root_y == ry &&
-            (want == kAnyChild || child == want);
-    if (holds) path->push_back({p[i], rx - r->win_x, ry - r->win_y});
-  }
-  g_ahead.children.clear();
-  for (size_t i = 0; i < g_ahead.through_asks.size(); ++i) {
-    if (!holds) {
-      drop_through(c, g_ahead.through_asks[i]);
+    Reply<xcb_translate_coordinates_reply_t> at;
+    if (i >= g_ahead.below_veil)
+      at = reply(c, xcb_translate_coordinates_reply, g_ahead.children[i - g_ahead.below_veil]);
+    if (!reading) continue;
+    if (named == XCB_NONE) {  // the window above is the bottom now: its size is to be asked
+      const Xid above = path->back().w;
+      path->pop_back();
+      go_on_at(above, false);
       continue;
     }
-    // The parents' origins are this moment's, from the pointer queries above.
-    Through& t = g_ahead.throughs[i];
-    if (t.at > 0) {
-      t.parent_x = (*path)[t.at - 1].x;
-      t.parent_y = (*path)[t.at - 1].y;
+    if (named != expected(static_cast<long>(i) - 1)) {
+      go_on_at(named, false);
+      continue;
     }
-    holds = through_holds(c, t, g_ahead.through_asks[i], rx, ry);
+    if (next_through < guessed.size() && guessed[next_through].at == i) {
+      // The parent's origin is this moment's, from the pointer query above.
+      Through t = guessed[next_through];
+      if (i > 0) {
+        t.parent_x = path->back().x;
+        t.parent_y = path->back().y;
+      }
+      const bool holds = through_holds(c, t, g_ahead.through_asks[next_through], rx, ry, seen);
+      ++next_through;
+      if (!holds) {
+        go_on_at(t.veil, true);
+        continue;
+      }
+      throughs->push_back(t);
+    }
+    if (!r || !r->same_screen || r->root_x != rx || r->root_y != ry) {
+      result = Confirmed::kNothing;
+      reading = false;
+      continue;
+    }
+    path->push_back({p[i], rx - r->win_x, ry - r->win_y});
+    if (i < g_ahead.below_veil) {
+      named = r->child;
+    } else if (at && rx == g_ahead.guess_x && ry == g_ahead.guess_y) {
+      named = at->child;
+    } else {
+      path->pop_back();  // its child was asked at the guess's point, not at this one
+      go_on_at(p[i], false);
+    }
   }
+  for (; next_through < g_ahead.through_asks.size(); ++next_through)
+    drop_through(c, g_ahead.through_asks[next_through]);
   g_ahead.through_asks.clear();
+  g_ahead.children.clear();
+  if (reading) {
+    const Xid want = expected(static_cast<long>(p.size()) - 1);
+    if (want != kAnyChild && named != want) go_on_at(named, false);  // a child came under it
+  }
   auto g = reply(c, xcb_get_geometry_reply, g_ahead.deepest_size);
-  if (holds && g && !path->empty())
-    *deepest_rect =
-        RECT{path->back().x, path->back().y, path->back().x + g->width, path->back().y + g->height};
-  holds = holds && g;
+  if (g && path->size() == p.size()) {
+    Step& deepest = path->back();
+    deepest.width = g->width;
+    deepest.height = g->height;
+    *deepest_rect = RECT{deepest.x, deepest.y, deepest.x + g->width, deepest.y + g->height};
+  } else if (result == Confirmed::kAll) {
+    result = Confirmed::kNothing;
+  }
   if (g_ahead.frame_client) {
-    auto at = reply(c, xcb_translate_coordinates_reply, g_ahead.client_where);
+    auto where = reply(c, xcb_translate_coordinates_reply, g_ahead.client_where);
     auto size = reply(c, xcb_get_geometry_reply, g_ahead.client_size);
-    if (at && size)
-      *client_rect = RECT{at->dst_x, at->dst_y, at->dst_x + size->width, at->dst_y + size->height};
+    if (where && size)
+      *client_rect =
+          RECT{where->dst_x, where->dst_y, where->dst_x + size->width, where->dst_y + size->height};
     else
       *client_rect = RECT{};
   }
   g_ahead.valid = false;
   g_ahead.pointers.clear();
-  if (!holds) path->clear();
-  return holds;
+  if (result == Confirmed::kNothing) {
+    path->clear();
+    throughs->clear();
+  }
+  return result;
 }
 
 }  // namespace
@@ -685,83 +775,72 @@ Hit look(Display* d, int rx, int ry, Xid start) {
     hit.window = t;
     return hit;
   }
-  struct Step {
-    Xid w;
-    int x, y;  // origin on the root
-  };
   // What the pointer query asked for this very point is this moment's answer, whether
   // or not the path it guessed still holds.
   const bool ahead_here =
       g_ahead.states && g_ahead.root_x == rx && g_ahead.root_y == ry && g_ahead.root_child == start;
   std::vector<Step> path;
-  RECT deepest_rect{}, ahead_client{};
-  bool to_the_bottom = false;
-  States* states = nullptr;  // the answers to the path's WM_STATE
   std::vector<Through> throughs;
-  if (take_ahead(d, rx, ry, start, &path, &deepest_rect, &ahead_client)) {
-    to_the_bottom = g_guess.to_the_bottom;
-    throughs = g_ahead.throughs;
-    states = &*g_ahead.states;
-  } else {
+  RECT deepest_rect{}, ahead_client{};
+  Xid w = top;
+  bool veil = false;  // `w` is known to be InputOnly
+  Seen seen;          // when so, what the pointer query showed of its parent
+  const Confirmed confirmed = take_ahead(d, rx, ry, start, &path, &throughs, &w, &veil, &seen,
+                                         &deepest_rect, &ahead_client);
+  Seen* known_below = veil ? &seen : nullptr;
+  if (!ahead_here) ahead_client = RECT{};
+  // The path's WM_STATE: asked with the pointer query for the windows it confirmed, and
+  // level by level with the descent for the windows below them.
+  std::optional<States> own_states;
+  if (!ahead_here) own_states.emplace(d);
+  States* states = ahead_here ? &*g_ahead.states : &*own_states;
+  bool to_the_bottom = confirmed == Confirmed::kAll && g_guess.to_the_bottom;
+  if (confirmed != Confirmed::kAll) {
+    // The descent goes on below the links that hold, or from the root's child: a round
+    // trip a level, for the window's depth (0 for an InputOnly window), size, WM_STATE
+    // and the child under the point.
     xcb_connection_t* c = xcb(d);
-    Xid w = top;
-    for (int depth = 0; depth <= kMaxDepth; ++depth) {
-      // The window's depth comes in the same round trip: 0 for an InputOnly window.
-      auto geometry = xcb_get_geometry(c, static_cast<xcb_drawable_t>(w));
-      count_round_trip();
-      if (!translate(d, w, rx, ry, &lx, &ly, &child)) {
-        xcb_discard_reply(c, geometry.sequence);
-        return hit;  // gone
+    for (int depth = static_cast<int>(path.size()); depth <= kMaxDepth; ++depth) {
+      if (Xid t = own(w)) {
+        hit.kind = Hit::kOwn;
+        hit.window = t;
+        return hit;
       }
-      path.push_back({w, rx - lx, ry - ly});
-      if (child) {
-        xcb_discard_reply(c, geometry.sequence);
-        if (Xid t = own(child)) {
-          hit.kind = Hit::kOwn;
-          hit.window = t;
-          return hit;
-        }
-        w = child;
-        continue;
-      }
-      auto g = reply(c, xcb_get_geometry_reply, geometry);
-      if (!g) return hit;
-      if (g->depth != 0) {
-        to_the_bottom = true;
-        break;
-      }
-      // The bottom is an InputOnly window, and so is every window of the path from the
-      // first InputOnly one on (since the last veil looked through): found by their depths.
-      const size_t from = throughs.empty() ? 0 : throughs.back().at;
-      size_t k = path.size() - 1;
-      if (k > from) {
-        std::vector<xcb_get_geometry_cookie_t> depths;
-        for (size_t j = from; j < k; ++j)
-          depths.push_back(xcb_get_geometry(c, static_cast<xcb_drawable_t>(path[j].w)));
+      if (!veil) {
+        auto geometry = xcb_get_geometry(c, static_cast<xcb_drawable_t>(w));
+        states->ask(w);
         count_round_trip();
-        const size_t last = k;
-        for (size_t j = from; j < last; ++j) {
-          if (k < last) {
-            xcb_discard_reply(c, depths[j - from].sequence);
+        if (!translate(d, w, rx, ry, &lx, &ly, &child)) {
+          xcb_discard_reply(c, geometry.sequence);
+          return hit;  // gone
+        }
+        auto g = reply(c, xcb_get_geometry_reply, geometry);
+        if (!g) return hit;
+        veil = g->depth == 0;
+        if (!veil) {
+          path.push_back({w, rx - lx, ry - ly, g->width, g->height});
+          if (child) {
+            w = child;
             continue;
           }
-          auto above = reply(c, xcb_get_geometry_reply, depths[j - from]);
-          if (!above) return hit;
-          if (above->depth == 0) k = j;
+          to_the_bottom = true;
+          break;
         }
       }
+      // An InputOnly window, and so are all its children (the protocol allows no other):
+      // what shows is what lies below it among its parent's children.
+      veil = false;
       if (throughs.size() == static_cast<size_t>(kMaxVeils)) return hit;
       Through t;
-      t.at = k;
-      t.parent = k == 0 ? r : path[k - 1].w;
-      t.parent_x = k == 0 ? 0 : path[k - 1].x;
-      t.parent_y = k == 0 ? 0 : path[k - 1].y;
-      const Xid veil = path[k].w;
-      path.resize(k);
-      if (!look_below(d, veil, rx, ry, &t)) return hit;
+      t.at = path.size();
+      t.parent = path.empty() ? r : path.back().w;
+      t.parent_x = path.empty() ? 0 : path.back().x;
+      t.parent_y = path.empty() ? 0 : path.back().y;
+      if (!look_below(d, w, rx, ry, &t, known_below)) return hit;
+      known_below = nullptr;
       throughs.push_back(t);
       if (!t.found) {
-        if (k == 0) {
+        if (path.empty()) {
           hit.kind = Hit::kRoot;  // nothing below the veil: the desktop
           hit.window = r;
           return hit;
@@ -769,14 +848,8 @@ Hit look(Display* d, int rx, int ry, Xid start) {
         to_the_bottom = true;  // the parent shows the point itself
         break;
       }
-      if (Xid o = own(t.found)) {
-        hit.kind = Hit::kOwn;
-        hit.window = o;
-        return hit;
-      }
       w = t.found;
     }
-    if (!ahead_here) ahead_client = RECT{};
   }
   if (path.empty()) return hit;
   top = path[0].w;  // below a veil on the root, the root's child that shows the point
@@ -791,24 +864,20 @@ Hit look(Display* d, int rx, int ry, Xid start) {
   g_guess.y = ry;
   g_guess.searched = false;
   g_guess.frame_client = 0;
-  // The path's WM_STATE and the deepest window's size in one round trip, unless the look
-  // ahead asked them already. When no window of the path is known to carry WM_STATE, the
-  // root child's client may be wanted: the questions confirming what was found of it
-  // before go out in the same round trip.
+  // The deepest window's size came with its level, or with the pointer query; where the
+  // path ends at a window whose size no one asked (the parent of a veil with nothing
+  // below it), it is asked in a round trip of its own. When no window of the path is
+  // known to carry WM_STATE, the root child's client may be wanted: the questions
+  // confirming what was found of it before go out in the same round trip.
   const Step& deepest = path.back();
-  std::optional<States> own_states;
   std::optional<Check> own_check;
-  if (!states) {
-    own_states.emplace(d);
+  if (deepest.width < 0) {
     bool known_managed = false;
-    for (const Step& s : path) {
-      own_states->ask(s.w);
-      known_managed = known_managed || g_has_wm_state.count(s.w);
-    }
+    for (const Step& s : path) known_managed = known_managed || g_has_wm_state.count(s.w);
     if (!check && !known_managed && g_searched.count(top)) {
-      own_check.emplace(d, top, &*own_states);
+      own_check.emplace(d, top, states);
       check = &*own_check;
-      check_states = &*own_states;
+      check_states = states;
     }
     auto size = xcb_get_geometry(xcb(d), static_cast<xcb_drawable_t>(deepest.w));
     count_round_trip();
@@ -818,7 +887,9 @@ Hit look(Display* d, int rx, int ry, Xid start) {
       return hit;  // gone
     }
     deepest_rect = RECT{deepest.x, deepest.y, deepest.x + g->width, deepest.y + g->height};
-    states = &*own_states;
+  } else {
+    deepest_rect =
+        RECT{deepest.x, deepest.y, deepest.x + deepest.width, deepest.y + deepest.height};
   }
   bool managed = false;
   for (const Step& s : path) managed = managed || states->state(s.w) == States::kSet;

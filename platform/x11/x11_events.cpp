@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/x11/events.h"
@@ -247,7 +248,16 @@ void on_key(XEvent& e, EventSink& to) {
     KeySym named = NoSymbol;
     XLookupString(&k, nullptr, 0, &named, nullptr);
     in.keysym = named;
-    if (const char* name = named != NoSymbol ? XKeysymToString(named) : nullptr) in.key_name = name;
+    if (named >= 0x01000100 && named <= 0x0110FFFF) {
+      // A Unicode keysym: libX11 names most of them in memory it never gives back, so
+      // the name is made here, as it spells it ("U" and four or six hex digits).
+      const unsigned long u = static_cast<unsigned long>(named - 0x01000000);
+      char name[16];
+      std::snprintf(name, sizeof name, u < 0x10000 ? "U%04lX" : "U%06lX", u);
+      in.key_name = name;
+    } else if (const char* name = named != NoSymbol ? XKeysymToString(named) : nullptr) {
+      in.key_name = name;
+    }
   }
   if (down) in.text = key_text(k, &in.vk);
   to.on_key(in);

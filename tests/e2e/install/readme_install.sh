@@ -60,6 +60,11 @@ for round in empty cached; do
     cp "$build/dist/icons/32x32/tinctra.png" /usr/local/share/icons/hicolor/32x32/apps/other.png
     gtk-update-icon-cache --quiet --force --ignore-theme-index /usr/local/share/icons/hicolor ||
       fail "no icon cache made"
+    # Another program's empty folder, and a staged install from the same build folder
+    # first, in whose staging tree that folder did not exist: the uninstall must not
+    # take the staged install's folders for the system's.
+    mkdir -p /usr/local/share/metainfo
+    DESTDIR="$work/stage" cmake --install "$build" >/dev/null 2>&1 || fail "staged install"
   fi
   before=$(listing)
   while read -r line; do

@@ -667,3 +667,116 @@ TEST(CoreForeign, InputOnlyWindowsShowWhatLiesBelowThem) {
   for (Window w : {desk_veil, root_veil}) XDestroyWindow(od, w);
   other.destroy(b);
 }
+
+// A pointer moving over a window of thousands of children: when the window under it
+// changes, the links of the path that still hold stand and the descent goes on below
+// them, a round trip a level. Moving to a neighbouring child, onto a child's own child
+// and off it again, the tick makes the pointer query's round trip, one level's and the
+// pixel read's; to another panel, a level more; below an InputOnly window over a panel,
+// the look below it as well. Every answer is the window and colour under the pointer.
+TEST(CoreForeign, ATickWhoseWindowChangesGoesOnFromTheLinksThatHold) {
+  POINT off = primary_origin();
+  OtherProgram other;
+  Display* od = other.dpy();
+  for (int i = 0; i < 160; ++i) XFreePixmap(od, XCreatePixmap(od, DefaultRootWindow(od), 1, 1, 1));
+  // A managed client of two panels side by side, each of 50 x 50 tiles of 4 x 6 pixels
+  // in two colours by column; one tile holds a window over its left half.
+  Window client = other.make_window(500 + off.x, 300 + off.y, 400, 300, 0x000000);
+  ASSERT_TRUE(client);
+  constexpr int kCols = 50, kRows = 50, kTileW = 4, kTileH = 6;
+  const unsigned long kEven = 0x336699, kOdd = 0x993366, kInner = 0x00aa00;
+  Window panels[2];
+  std::vector<Window> tiles[2];
+  for (int p = 0; p < 2; ++p) {
+    panels[p] = XCreateSimpleWindow(od, client, p * 200, 0, 200, 300, 0, 0, 0);
+    for (int i = 0; i < kCols * kRows; ++i)
+      tiles[p].push_back(XCreateSimpleWindow(od, panels[p], (i % kCols) * kTileW,
+                                             (i / kCols) * kTileH, kTileW, kTileH, 0, 0,
+                                             i % 2 ? kOdd : kEven));
+    XMapSubwindows(od, panels[p]);
+  }
+  auto tile = [&](int p, int col, int row) { return tiles[p][row * kCols + col]; };
+  Window holder = tile(0, 20, 10);
+  Window inner = XCreateSimpleWindow(od, holder, 0, 0, 2, kTileH, 0, 0, kInner);
+  XMapWindow(od, inner);
+  XMapSubwindows(od, client);
+  XSync(od, False);
+  int cx = 0, cy = 0;
+  Window unused;
+  ASSERT_TRUE(XTranslateCoordinates(od, client, DefaultRootWindow(od), 0, 0, &cx, &cy, &unused));
+  // Root position of pixel (dx, dy) of a tile.
+  auto at = [&](int p, int col, int row, int dx, int dy) {
+    return POINT{cx + p * 200 + col * kTileW + dx, cy + row * kTileH + dy};
+  };
+  auto colour = [](unsigned long pixel) {
+    return RGB((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+  };
+  struct Step {
+    const char* what;
+    POINT where;
+    Window expected;
+    COLORREF colour;
+    unsigned long long trips;  // at most, the pixel read's included
+  };
+  std::vector<Step> steps = {
+      {"a tile", at(0, 3, 5, 1, 2), tile(0, 3, 5), colour(kOdd), 20},
+      {"the same tile", at(0, 3, 5, 2, 2), tile(0, 3, 5), colour(kOdd), 2},
+  };
+  for (int col = 4; col < 10; ++col)
+    steps.push_back(
+        {"the next tile", at(0, col, 5, 1, 2), tile(0, col, 5), colour(col % 2 ? kOdd : kEven), 3});
+  steps.push_back({"a tile below", at(0, 9, 6, 1, 2), tile(0, 9, 6), colour(kOdd), 3});
+  steps.push_back(
+      {"a tile holding a window, beside it", at(0, 20, 10, 3, 2), holder, colour(kEven), 3});
+  steps.push_back({"onto the window it holds", at(0, 20, 10, 1, 2), inner, colour(kInner), 3});
+  steps.push_back({"off it again", at(0, 20, 10, 3, 3), holder, colour(kEven), 3});
+  steps.push_back({"onto it once more", at(0, 20, 10, 1, 3), inner, colour(kInner), 3});
+  steps.push_back(
+      {"from it to the next tile", at(0, 21, 10, 1, 2), tile(0, 21, 10), colour(kOdd), 3});
+  steps.push_back(
+      {"a tile of the other panel", at(1, 7, 10, 1, 2), tile(1, 7, 10), colour(kOdd), 4});
+  steps.push_back({"the next tile there", at(1, 8, 10, 1, 2), tile(1, 8, 10), colour(kEven), 3});
+  steps.push_back(
+      {"back to the first panel", at(0, 8, 10, 1, 2), tile(0, 8, 10), colour(kEven), 4});
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    move_pointer(static_cast<int>(s.where.x), static_cast<int>(s.where.y));
+    next_tick();
+    unsigned long long before = tinctra::x_round_trips();
+    Tick t = tick();
+    unsigned long long trips = tinctra::x_round_trips() - before;
+    EXPECT_EQ(t.hwnd, tinctra::foreign_window(s.expected));
+    EXPECT_EQ(t.colour, s.colour);
+    EXPECT_LE(trips, s.trips) << s.where.x << "," << s.where.y;
+    if (s.what == std::string("the next tile") && s.where.x == at(0, 4, 5, 1, 2).x)
+      RecordProperty("next_tile_round_trips", static_cast<int>(trips));
+  }
+
+  // An InputOnly window over the second panel's bottom rows, above its tiles: a new
+  // tile under it is found by looking below it again. The pointer query asked already
+  // about the tiles between it and the tile found before (those made later, to the
+  // right); a tile further down the stacking order (to the left) takes a round trip more.
+  Window veil = make_input_only(od, panels[1], 0, 270, 200, 30);
+  const int row = kRows - 1;
+  int last = -1;
+  for (int col : {10, 11, 12, 15, 16, 14, 13}) {
+    SCOPED_TRACE(std::string("below the InputOnly window, tile ") + std::to_string(col));
+    POINT p = at(1, col, row, 1, 2);
+    move_pointer(static_cast<int>(p.x), static_cast<int>(p.y));
+    next_tick();
+    unsigned long long before = tinctra::x_round_trips();
+    Tick t = tick();
+    unsigned long long trips = tinctra::x_round_trips() - before;
+    EXPECT_EQ(t.hwnd, tinctra::foreign_window(tile(1, col, row)));
+    EXPECT_EQ(t.colour, colour(col % 2 ? kOdd : kEven));
+    EXPECT_EQ(t.client.x, 1);
+    EXPECT_EQ(t.client.y, 2);
+    if (last >= 0) {
+      EXPECT_LE(trips, col > last ? 3u : 4u);
+    }
+    if (last == 10) RecordProperty("input_only_round_trips", static_cast<int>(trips));
+    last = col;
+  }
+  XDestroyWindow(od, veil);
+  other.destroy(client);
+}
